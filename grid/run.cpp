@@ -1,0 +1,7 @@
+#include "grid/run.h"
+
+namespace grid {
+
+void run_sequence() {}
+
+}  // namespace grid

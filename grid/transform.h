@@ -1,0 +1,14 @@
+// The rotated E-grid transform: geographic latitude and longitude, in radians, of every
+// mass point of the grid.
+#pragma once
+
+#include <cstdint>
+
+namespace grid {
+
+// Fills GLAT and GLON (IM x JM each, point (I, J) at (J - 1) * IM + (I - 1)).
+// Writes nothing when IM < 1 or JM < 1.
+void geographic(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLMD, float DPHD,
+                float TLM0D, float TPH0D);
+
+}  // namespace grid

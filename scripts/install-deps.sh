@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs, with Debian's apt-get, what the build and the tests need and the machine lacks.
+# Usage: scripts/install-deps.sh [build|test]
+set -euo pipefail
+what=${1:-test}
+need=()
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+pkgs=(cmake g++ make)
+if [ "$what" = test ]; then
+  pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind util-linux)
+fi
+for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
+fi

@@ -1,0 +1,200 @@
+#include "support/run_tavik.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace tavik_test {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// Opens the file a standard stream should be redirected to, or -1 for a closed descriptor.
+int open_for(Stream mode, bool output) {
+  switch (mode) {
+    case Stream::dev_null: return ::open("/dev/null", output ? O_WRONLY : O_RDONLY);
+    case Stream::dev_full: return ::open("/dev/full", output ? O_WRONLY : O_RDONLY);
+    default: return -1;
+  }
+}
+
+void drain(int fd, std::string& into, bool& open) {
+  char buf[65536];
+  ssize_t n = ::read(fd, buf, sizeof buf);
+  if (n > 0) {
+    into.append(buf, static_cast<size_t>(n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    open = false;
+  }
+}
+
+void make_reachable(const std::string& dir) {
+  // The unprivileged user must reach the run directory through its parents.
+  ::chmod(dir.c_str(), 0777);
+}
+
+}  // namespace
+
+const std::string& RunResult::file(const std::string& name) const {
+  auto it = files.find(name);
+  if (it == files.end()) throw std::runtime_error("no file " + name + " after the run");
+  return it->second;
+}
+
+bool can_run_unprivileged() { return ::geteuid() == 0; }
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavik-test-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) fail("mkdtemp");
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Give back write permission that a test may have taken away, then remove everything.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec)) {
+    if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
+  }
+  ::chmod(path_.c_str(), 0700);
+  fs::remove_all(path_, ec);
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  f.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+RunResult run_tavik(const RunOptions& options) {
+  TempDir dir;
+  if (options.unprivileged) make_reachable(dir.path());
+  if (options.namelist) write_file(dir / "NAMELIST_CONF", *options.namelist);
+  if (options.prepare) options.prepare(dir.path());
+
+  std::string program = options.program.empty() ? std::string(TAVIK_EXE) : options.program;
+  std::vector<std::string> env_strings;
+  if (const char* path = std::getenv("PATH")) env_strings.push_back(std::string("PATH=") + path);
+  for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  int out_pipe[2], err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
+
+  pid_t pid = ::fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    // Child: set up the standard descriptors, the limits and the user, then run the program.
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+    auto place = [](Stream mode, int target, int pipe_write, bool output) {
+      if (mode == Stream::pipe) {
+        if (::dup2(pipe_write, target) < 0) ::_exit(121);
+      } else if (mode == Stream::closed) {
+        ::close(target);
+      } else {
+        int fd = open_for(mode, output);
+        if (fd < 0 || ::dup2(fd, target) < 0) ::_exit(122);
+        if (fd != target) ::close(fd);
+      }
+    };
+    int devnull_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    place(options.stdout_mode, 1, out_pipe[1], true);
+    place(options.stderr_mode, 2, err_pipe[1], true);
+    if (options.stdin_mode == Stream::pipe) {
+      if (::dup2(devnull_in, 0) < 0) ::_exit(123);
+    } else {
+      place(options.stdin_mode, 0, -1, false);
+    }
+    if (options.address_space_limit) {
+      struct rlimit lim{*options.address_space_limit, *options.address_space_limit};
+      if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(124);
+    }
+    if (options.unprivileged) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
+    std::vector<std::string> arg_strings{program};
+    arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& a : arg_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(126);
+  }
+
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  RunResult result;
+  bool out_open = true, err_open = true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  while (out_open || err_open) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      result.timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    if (!out_open) fds[0].fd = -1;
+    if (!err_open) fds[1].fd = -1;
+    int r = ::poll(fds, 2, static_cast<int>(left));
+    if (r < 0 && errno != EINTR) fail("poll");
+    if (r <= 0) continue;
+    if (out_open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) drain(out_pipe[0], result.out, out_open);
+    if (err_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) drain(err_pipe[0], result.err, err_open);
+  }
+  ::close(out_pipe[0]);
+  ::close(err_pipe[0]);
+
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) fail("waitpid");
+  }
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir.path(), ec)) {
+    if (entry.is_regular_file(ec)) {
+      std::ifstream f(entry.path(), std::ios::binary);
+      std::ostringstream s;
+      s << f.rdbuf();
+      result.files[entry.path().filename().string()] = s.str();
+    }
+  }
+  if (options.inspect) options.inspect(dir.path());
+  return result;
+}
+
+}  // namespace tavik_test

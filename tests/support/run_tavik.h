@@ -1,0 +1,74 @@
+// Runs the built program end to end in a fresh temporary directory and collects what it left:
+// standard output, standard error, exit status and the bytes of every file in the directory.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavik_test {
+
+// Where a standard stream of the program goes.
+enum class Stream { pipe, closed, dev_null, dev_full };
+
+struct RunOptions {
+  // Content of NAMELIST_CONF in the run directory; no file when absent.
+  std::optional<std::string> namelist;
+  // Environment of the program: only PATH and these variables are set.
+  std::vector<std::pair<std::string, std::string>> env;
+  Stream stdin_mode = Stream::dev_null;
+  Stream stdout_mode = Stream::pipe;
+  Stream stderr_mode = Stream::pipe;
+  // Run as the unprivileged user 65534 (root passes permission checks otherwise).
+  bool unprivileged = false;
+  // Address-space limit of the program in bytes (RLIMIT_AS), when set.
+  std::optional<unsigned long long> address_space_limit;
+  // Called with the run directory before the program starts (extra files, modes, FIFOs).
+  std::function<void(const std::string& dir)> prepare;
+  // Called with the run directory after the program ended, before it is removed.
+  std::function<void(const std::string& dir)> inspect;
+  // Seconds before the program is killed (a hang is a failure, never a stuck suite).
+  int timeout_seconds = 60;
+  // Program to run and its arguments; the built tavik, without arguments, by default.
+  std::string program;
+  std::vector<std::string> args;
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;          // exit status, or 128 + signal number when killed by a signal
+  bool timed_out = false;
+  // Every regular file left in the run directory (NAMELIST_CONF included), by name.
+  std::map<std::string, std::string> files;
+  bool has_file(const std::string& name) const { return files.count(name) != 0; }
+  const std::string& file(const std::string& name) const;
+};
+
+RunResult run_tavik(const RunOptions& options);
+
+// True when the tests run as root and can therefore drop to an unprivileged user.
+bool can_run_unprivileged();
+
+// A fresh directory under the system's temporary directory, removed with its contents when
+// the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& content);
+std::string read_file(const std::string& path);
+
+}  // namespace tavik_test

@@ -1,0 +1,1 @@
+#include "textio/units.h"
