@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
     --dir) parent=$2; shift 2 ;;
     --no-build) do_build=0; shift ;;
     --linearity) linearity=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) args+=("$1"); shift ;;
   esac
