@@ -17,6 +17,7 @@
 # process; peak memory is the maximum resident set size that /usr/bin/time -v reports.
 set -euo pipefail
 export LC_ALL=C
+invocation="bench/whole_run.sh${*:+ $*}"
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -54,12 +55,16 @@ fi
 if [ $do_build = 1 ]; then
   bash scripts/install-deps.sh build
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j4 --target tavik tavik_baseline tavik_floor_transform >/dev/null
+  cmake --build "$build" -j4 --target tavik_baseline tavik_floor_transform >/dev/null
+  if ! cmake --build "$build" -j4 --target tavik >"$build/whole_run-build.log" 2>&1; then
+    echo "BUILD FAILED: tavik (see $build/whole_run-build.log); measuring without it" >&2
+    rm -f "$build/app/tavik"
+  fi
 fi
 tavik=$build/app/tavik
 baseline=$build/bench/tavik_baseline
 transform=$build/bench/tavik_floor_transform
-for p in "$tavik" "$baseline" "$transform"; do
+for p in "$baseline" "$transform"; do
   [ -x "$p" ] || { echo "missing program: $p" >&2; exit 1; }
 done
 
@@ -121,12 +126,13 @@ clear_outputs() {
   sync -f "$run"
 }
 
-fs=$(stat -f -c %T "$run")
+fs=$(df --output=fstype "$run" | tail -n 1)
 echo "run directory: $run (filesystem $fs, $(df -h --output=avail "$run" | tail -n 1 | tr -d ' ') free)"
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
 
 # ---- tavik alone at two sizes: cost per point must not grow with the grid ---------------------
 if [ $linearity = 1 ]; then
+  [ -x "$tavik" ] || { echo "missing program: $tavik" >&2; exit 1; }
   sizes=("1000 1000" "6000 6000")
   echo "linearity: tavik at ${sizes[0]// / x } and ${sizes[1]// / x }, $repeats repetitions"
   for r in $(seq "$repeats"); do
@@ -153,7 +159,7 @@ if [ $linearity = 1 ]; then
   ratio=$(calc '%.3f' "${pps[1]} / ${pps[0]}")
   verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 0.85 && r <= 1.15) ? "within 15%" : "NOT within 15%" }')
   echo "points/s 6000x6000 / 1000x1000: $ratio ($verdict; goal: within 15%)"
-  echo "command: bench/whole_run.sh --linearity $repeats"
+  echo "command: $invocation"
   exit $((failures > 0))
 fi
 
@@ -166,6 +172,11 @@ echo "records: $bytes bytes per run; $repeats repetitions"
 write_conf "$IM" "$JM"
 
 tavik_ok=1
+if [ ! -x "$tavik" ]; then
+  echo "missing program: $tavik; measuring without it" >&2
+  tavik_ok=0
+  failures=$((failures + 1))
+fi
 for r in $(seq "$repeats"); do
   if [ $tavik_ok = 1 ]; then
     if timed tavik "$tavik"; then
@@ -226,6 +237,10 @@ if [ $tavik_ok = 1 ]; then
 else
   echo "baseline / floor: $(calc '%.3f' "$t_base / $t_floor")   (tavik did not run: no tavik ratios)"
 fi
-echo "record sizes: $([ $failures = 0 ] && echo "as expected (59 bytes per record)" || echo "$failures problem(s), see above")"
-echo "command: bench/whole_run.sh $IM $JM $repeats"
+if [ $failures = 0 ]; then
+  echo "record files: sizes as expected (59 bytes per record)"
+else
+  echo "PROBLEMS: $failures (see the messages above)"
+fi
+echo "command: $invocation"
 exit $((failures > 0))
