@@ -91,6 +91,7 @@ timed() {
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 maximum() { sort -g "$1" | tail -n 1; }
+spread() { sort -g "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f-%.3f", lo, hi }'; }
 calc() { awk "BEGIN { printf \"$1\n\", $2 }"; }
 
 write_conf() {
@@ -148,13 +149,13 @@ if [ $linearity = 1 ]; then
       clear_outputs
     done
   done
-  printf '%-12s %12s %12s %14s\n' grid "median s" "points/s" "peak MB"
+  printf '%-12s %10s %14s %12s %10s\n' grid "median s" "range s" "points/s" "peak MB"
   for s in 0 1; do
     read -r im jm <<<"${sizes[$s]}"
     t=$(median "$run/tavik$s.times")
     pps[$s]=$(calc '%.0f' "$im * $jm / $t")
-    printf '%-12s %12.3f %12.4g %14.1f\n' "${im}x$jm" "$t" "${pps[$s]}" \
-      "$(calc '%.1f' "$(maximum "$run/tavik$s.rss") / 1024")"
+    printf '%-12s %10.3f %14s %12.4g %10.1f\n' "${im}x$jm" "$t" "$(spread "$run/tavik$s.times")" \
+      "${pps[$s]}" "$(calc '%.1f' "$(maximum "$run/tavik$s.rss") / 1024")"
   done
   ratio=$(calc '%.3f' "${pps[1]} / ${pps[0]}")
   verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 0.85 && r <= 1.15) ? "within 15%" : "NOT within 15%" }')
@@ -208,23 +209,24 @@ t_write=$(median "$run/write.times")
 t_floor=$(calc '%.6f' "$t_transform + $t_write")
 limit_mb=$(calc '%.1f' "(8 * $points + 16 * 1048576) / 1048576")
 
-row() { # NAME SECONDS PEAK_KB
-  if [ "$2" = - ]; then printf '%-22s %10s %12s %14s\n' "$1" - - -; return; fi
-  printf '%-22s %10.3f %12.4g %14s\n' "$1" "$2" "$(calc '%.0f' "$points / $2")" \
-    "$([ "$3" = - ] && echo - || calc '%.1f' "$3 / 1024")"
+row() { # NAME MEDIAN_SECONDS RANGE PEAK_KB
+  if [ "$2" = - ]; then printf '%-22s %10s %14s %12s %10s\n' "$1" - - - -; return; fi
+  printf '%-22s %10.3f %14s %12.4g %10s\n' "$1" "$2" "$3" "$(calc '%.0f' "$points / $2")" \
+    "$(calc '%.1f' "$4 / 1024")"
 }
 echo
-printf '%-22s %10s %12s %14s\n' contender "median s" "points/s" "peak MB"
+printf '%-22s %10s %14s %12s %10s\n' contender "median s" "range s" "points/s" "peak MB"
 if [ $tavik_ok = 1 ]; then
   t_tavik=$(median "$run/tavik.times")
-  row tavik "$t_tavik" "$(maximum "$run/tavik.rss")"
+  row tavik "$t_tavik" "$(spread "$run/tavik.times")" "$(maximum "$run/tavik.rss")"
 else
   row "tavik (failed)" - -
 fi
-row baseline "$t_base" "$(maximum "$run/baseline.rss")"
-row "floor" "$t_floor" "$(maximum "$run/transform.rss")"
-row "  transform alone" "$t_transform" "$(maximum "$run/transform.rss")"
-row "  write $bytes B" "$t_write" "$(maximum "$run/write.rss")"
+row baseline "$t_base" "$(spread "$run/baseline.times")" "$(maximum "$run/baseline.rss")"
+row "floor" "$t_floor" - "$(maximum "$run/transform.rss")"
+row "  transform alone" "$t_transform" "$(spread "$run/transform.times")" \
+  "$(maximum "$run/transform.rss")"
+row "  write $bytes B" "$t_write" "$(spread "$run/write.times")" "$(maximum "$run/write.rss")"
 echo
 goal() { awk -v v="$1" -v g="$3" -v op="$2" 'BEGIN { ok = (op == "<=") ? v <= g : v >= g; print ok ? "met" : "NOT met" }'; }
 if [ $tavik_ok = 1 ]; then
