@@ -1,5 +1,7 @@
 // Failure reports in process: message texts, the headline forms, the unit line, the location
 // line, the statement context and the fatal end.
+#include "textio/report.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include "support/euc_jp.h"
 #include "support/failure_capture.h"
 #include "support/run_tavik.h"
-#include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
 
