@@ -281,7 +281,7 @@ TEST_F(NamelistRead, LaterReadAfterLongRecord) {
 // An endless record (the configuration is the zero device) exhausts memory while the input
 // buffer grows: the failure is reported as a failed memory request of the read statement.
 TEST(NamelistProgram, EndlessRecordExhaustsMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVIK_SANITIZED)
   GTEST_SKIP() << "an address-space limit does not go with the address sanitizer";
 #endif
   tavik_test::RunOptions o;
