@@ -16,11 +16,12 @@ constexpr int32_t group_syntax_error = 245;
 }  // namespace
 
 unsigned char Lexer::peek(std::size_t ahead) const {
-  return b_.pos + ahead < b_.len ? static_cast<unsigned char>(b_.data[b_.pos + ahead]) : '\n';
+  return rbuf_.pos + ahead < rbuf_.len ? static_cast<unsigned char>(rbuf_.data[rbuf_.pos + ahead])
+                                       : '\n';
 }
 
 bool Lexer::at_record_end() const {
-  return b_.pos >= b_.len;
+  return rbuf_.pos >= rbuf_.len;
 }
 
 void Lexer::next_record() {
@@ -28,7 +29,7 @@ void Lexer::next_record() {
 }
 
 void Lexer::read_token(bool after_name) {
-  RecordBuffer& b = b_;
+  RecordBuffer& b = rbuf_;
   const auto single = [&](TokenKind kind) {
     ++b.pos;
     token_.kind = kind;
@@ -88,7 +89,7 @@ void Lexer::read_token(bool after_name) {
 }
 
 void Lexer::read_name() {
-  RecordBuffer& b = b_;
+  RecordBuffer& b = rbuf_;
   std::size_t n = 0;
   while (n < token_max && !at_record_end() && is_name_char(peek())) {
     token_.text[n++] = static_cast<char>(to_lower(peek()));
@@ -117,7 +118,7 @@ void Lexer::read_name() {
 }
 
 void Lexer::read_logical_with_point() {
-  RecordBuffer& b = b_;
+  RecordBuffer& b = rbuf_;
   const bool value = to_lower(peek(1)) == 't';
   b.pos += 2;
   while (!at_record_end()) {
@@ -131,7 +132,7 @@ void Lexer::read_logical_with_point() {
 }
 
 void Lexer::read_character(unsigned char mark) {
-  RecordBuffer& b = b_;
+  RecordBuffer& b = rbuf_;
   ++b.pos;
   std::size_t n = 0;
   while (n < token_max) {
@@ -153,7 +154,7 @@ void Lexer::read_character(unsigned char mark) {
 }
 
 void Lexer::read_number() {
-  RecordBuffer& b = b_;
+  RecordBuffer& b = rbuf_;
   std::size_t n = 0;
   while (n < token_max && !at_record_end() && is_number_char(peek())) {
     token_.text[n++] = static_cast<char>(peek());
@@ -168,7 +169,7 @@ void Lexer::read_number() {
 
 void Lexer::read_repeat() {
   if (nesting_ != Nesting::top) report_failure(lexical_error);
-  RecordBuffer& b = b_;
+  RecordBuffer& b = rbuf_;
   // Only whether the count is 1 matters; a count too large for 64 bits stays at the maximum.
   uint64_t count = 0;
   while (b.data[b.pos] != '*') {
@@ -191,7 +192,7 @@ void Lexer::read_repeat() {
 
 void Lexer::read_complex() {
   if (nesting_ == Nesting::complex) report_failure(group_syntax_error);
-  ++b_.pos;
+  ++rbuf_.pos;
   nesting_ = Nesting::complex;
   Scalar part[2];
   for (int k = 0; k < 2; ++k) {

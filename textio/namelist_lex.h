@@ -91,7 +91,8 @@ struct Constant {
 
 struct Token {
   TokenKind kind = TokenKind::none;
-  char text[token_max];  // token_buff: a name in lower case or a character constant
+  // token_buff: a name in lower case, a numeric text or the characters of a character constant
+  char text[token_max];
   std::size_t len = 0;
   Constant constval;
 };
@@ -103,7 +104,7 @@ Scalar scan_number(const char* text, std::size_t len);
 // The tokenizer of one statement: re-delivery, nesting and the current token.
 class Lexer {
  public:
-  explicit Lexer(Connection& unit) : unit_(unit), b_(rbuf()) {}
+  explicit Lexer(Connection& unit) : unit_(unit), rbuf_(rbuf()) {}
 
   // The next token. after_name: the token right after an item name, where "(" is a left
   // parenthesis instead of the start of a complex constant.
@@ -115,8 +116,6 @@ class Lexer {
   // Drops the remaining deliveries of a repeated token (a repeated null value changes
   // nothing after its first delivery, so the rest need not be delivered one by one).
   void drop_repeats() { live_token_ = 0; }
-
-  const Token& current() const { return token_; }
 
  private:
   enum class Nesting { top, repeat, complex };
@@ -135,7 +134,7 @@ class Lexer {
   void read_complex();
 
   Connection& unit_;
-  RecordBuffer& b_;
+  RecordBuffer& rbuf_;
   Token token_;
   uint64_t live_token_ = 0;
   Nesting nesting_ = Nesting::top;
