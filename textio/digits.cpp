@@ -62,7 +62,9 @@ inline int decimal_length(uint64_t v) {
   return t + (v >= kPow10[t] ? 1 : 0);
 }
 
-inline void put_pair(char* p, unsigned pair) { std::memcpy(p, kDigitPairs + 2 * pair, 2); }
+inline void put_pair(char* p, unsigned pair) {
+  std::memcpy(p, kDigitPairs + 2 * pair, 2);
+}
 
 // Writes the n digits of v (n = decimal_length(v)) ending at end, four digits per division.
 inline void put_integer(uint64_t v, char* end) {
@@ -221,26 +223,22 @@ DigitString ecvt(double x, int32_t n) {
   return r;
 }
 
-DigitString fcvt(double x, int32_t q) {
-  DigitString r;
-  r.negative = std::signbit(x);
-  if (x == 0) {
-    char* out = out_area(static_cast<std::size_t>(q));
-    std::memset(out, '0', static_cast<std::size_t>(q));
-    r.digits = out;
-    r.count = q;
-    r.exponent = 0;
-    return r;
+bool rounds_to_power(const ExactDigits& d, int32_t k) {
+  if (k >= d.count) return false;
+  for (int32_t i = 0; i < k; ++i) {
+    if (d.digits[i] != '9') return false;
   }
-  const int32_t frac_limit = q == INT32_MAX ? q : q + 1;
-  const ExactDigits raw = exact_digits(x, INT32_MAX, frac_limit);
+  return d.digits[k] >= '5';
+}
+
+DigitString fixed_from(const ExactDigits& raw, int32_t q) {
+  DigitString r;
   // R = floor(|x| 10^q + 1/2) keeps k significant digits.
   const int64_t k = raw.count == 0 ? -1 : int64_t{raw.exponent} + q;
   int64_t nd = 0;  // digits of R, 0 for R = 0
   char* out = nullptr;
   if (k >= 1) {
     out = out_area(static_cast<std::size_t>(k) + static_cast<std::size_t>(q) + 1);
-    // R goes to the end of the area once its length is known; round in place at the start.
     const int32_t carry = round_digits(raw, static_cast<int32_t>(k), out);
     nd = k + carry;
     if (carry) out[k] = '0';
@@ -251,17 +249,16 @@ DigitString fcvt(double x, int32_t q) {
       nd = 1;
     }
   }
+  r.digits = out;
   if (nd == 0) {
     // R = 0: q zeros, or the single digit 0 when q = 0.
     const int32_t n = q == 0 ? 1 : q;
     std::memset(out, '0', static_cast<std::size_t>(n));
-    r.digits = out;
     r.count = n;
     r.exponent = q == 0 ? 1 : 0;
     return r;
   }
   if (nd >= q) {
-    r.digits = out;
     r.count = static_cast<int32_t>(nd);
     r.exponent = static_cast<int32_t>(nd - q);
     return r;
@@ -270,10 +267,30 @@ DigitString fcvt(double x, int32_t q) {
   const auto lead = static_cast<std::size_t>(q - nd);
   std::memmove(out + lead, out, static_cast<std::size_t>(nd));
   std::memset(out, '0', lead);
-  r.digits = out;
   r.count = q;
   r.exponent = 0;
   return r;
+}
+
+DigitString fcvt(double x, int32_t q) {
+  if (x == 0) {
+    DigitString r;
+    char* out = out_area(static_cast<std::size_t>(q));
+    std::memset(out, '0', static_cast<std::size_t>(q));
+    r.digits = out;
+    r.count = q;
+    r.exponent = 0;
+    r.negative = std::signbit(x);
+    return r;
+  }
+  const int32_t frac_limit = q == INT32_MAX ? q : q + 1;
+  DigitString r = fixed_from(exact_digits(x, INT32_MAX, frac_limit), q);
+  r.negative = std::signbit(x);
+  return r;
+}
+
+char* digit_area(std::size_t n) {
+  return out_area(n);
 }
 
 }  // namespace textio::detail

@@ -68,8 +68,7 @@ std::string_view f_layout(int32_t w, const DigitString& ds, int32_t q) {
   std::memcpy(b, ds.digits + p, static_cast<std::size_t>(q));
   b += q;
   const bool minus = ds.negative && !all_zero(ds.digits, ds.count);
-  return put_buf(w, minus ? Sign::minus : Sign::none,
-                 {body, static_cast<std::size_t>(b - body)});
+  return put_buf(w, minus ? Sign::minus : Sign::none, {body, static_cast<std::size_t>(b - body)});
 }
 
 std::string_view non_finite(float x, int32_t w) {
@@ -78,17 +77,27 @@ std::string_view non_finite(float x, int32_t w) {
 }
 
 // F form of general editing: d significant digits in w - (e + 2) columns, then e + 2 blanks.
-std::string_view g_f_form(float x, int32_t w, int32_t d, int32_t e, int32_t p) {
+// raw holds the digits of x (nonzero) generated to d + 2 significant digits, which reach every
+// place the F form rounds at (p is at least raw.exponent). Empty when the rounding reaches
+// 10^d, which leaves no place for a fraction digit; the caller then takes the E form.
+std::string_view g_f_form(float x, const ExactDigits* raw, int32_t w, int32_t d, int32_t e,
+                          int32_t p) {
   const int32_t n = e + 2;
   const int32_t width = w - n;
   if (width < 1) return asterisks(w);
   g_field.reserve(w);
   int32_t q = d - p;
-  DigitString ds = fcvt(x, q);
-  if (x != 0 && ds.exponent != p) {
-    q = d - ds.exponent;
-    if (q < 0) return {};  // rounding reached 10^d: the caller takes the E form
+  DigitString ds;
+  if (raw == nullptr) {
     ds = fcvt(x, q);
+  } else {
+    ds = fixed_from(*raw, q);
+    if (ds.exponent != p) {
+      q = d - ds.exponent;
+      if (q < 0) return {};
+      ds = fixed_from(*raw, q);
+    }
+    ds.negative = std::signbit(x);
   }
   const std::string_view f = f_layout(width, ds, q);
   // f lies at the start of the conversion buffer, whose capacity exceeds w.
@@ -97,31 +106,31 @@ std::string_view g_f_form(float x, int32_t w, int32_t d, int32_t e, int32_t p) {
   return {out, static_cast<std::size_t>(w)};
 }
 
-std::string_view g_e_form(float x, int32_t w, int32_t d, int32_t e) {
-  const DigitString ds = ecvt(x, d + 1);
-  const int32_t exponent = ds.exponent - 1;
-  const uint32_t magnitude = exponent < 0 ? 0u - static_cast<uint32_t>(exponent)
-                                          : static_cast<uint32_t>(exponent);
+// E form: D1, the point, D2 to D(d+1), "E", the exponent's sign and at least e digits.
+std::string_view g_e_form(bool negative, const ExactDigits& raw, int32_t w, int32_t d, int32_t e) {
+  char* digits = digit_area(static_cast<std::size_t>(d) + 1);
+  const int32_t exponent = raw.exponent + round_digits(raw, d + 1, digits) - 1;
+  const uint32_t magnitude =
+      exponent < 0 ? 0u - static_cast<uint32_t>(exponent) : static_cast<uint32_t>(exponent);
   char exp_digits[12];
   int32_t exp_count = 0;
   for (uint32_t v = magnitude; v != 0 || exp_count == 0; v /= 10) {
     exp_digits[exp_count++] = static_cast<char>('0' + v % 10);
   }
   if (exp_count > e) return asterisks(w);
-  // D1 . D2..D(d+1) E sign e digits
   const int64_t length = int64_t{d} + 4 + e;
-  if (length + (ds.negative ? 1 : 0) > w) return asterisks(w);
+  if (length + (negative ? 1 : 0) > w) return asterisks(w);
   char* body = g_body.reserve(length);
   char* b = body;
-  *b++ = ds.digits[0];
+  *b++ = digits[0];
   *b++ = '.';
-  std::memcpy(b, ds.digits + 1, static_cast<std::size_t>(d));
+  std::memcpy(b, digits + 1, static_cast<std::size_t>(d));
   b += d;
   *b++ = 'E';
   *b++ = exponent < 0 ? '-' : '+';
   for (int32_t i = e; i > exp_count; --i) *b++ = '0';
   for (int32_t i = exp_count; i > 0; --i) *b++ = exp_digits[i - 1];
-  return put_buf(w, ds.negative ? Sign::minus : Sign::none,
+  return put_buf(w, negative ? Sign::minus : Sign::none,
                  {body, static_cast<std::size_t>(b - body)});
 }
 
@@ -202,13 +211,16 @@ std::string_view fmt_g(float x, int32_t w, int32_t d, int32_t e) {
   if (!std::isfinite(x)) return non_finite(x, w);
   if (d < 1) d = 1;
   if (e < 0) e = 0;
-  if (x == 0) return g_f_form(x, w, d, e, 1);
-  const DigitString ds = ecvt(x, d + 1);
-  if (ds.exponent >= 0 && ds.exponent <= d) {
-    const std::string_view f = g_f_form(x, w, d, e, ds.exponent);
+  if (x == 0) return g_f_form(x, nullptr, w, d, e, 1);
+  // One generation serves both forms: d + 1 significant digits decide the form and give the
+  // E form's digits, one more decides their rounding.
+  const ExactDigits raw = exact_digits(x, d + 2, INT32_MAX);
+  const int32_t p = raw.exponent + (rounds_to_power(raw, d + 1) ? 1 : 0);
+  if (p >= 0 && p <= d) {
+    const std::string_view f = g_f_form(x, &raw, w, d, e, p);
     if (!f.empty()) return f;
   }
-  return g_e_form(x, w, d, e);
+  return g_e_form(std::signbit(x), raw, w, d, e);
 }
 
 }  // namespace textio

@@ -66,4 +66,14 @@ ExactDigits exact_digits(double x, int32_t sig_limit, int32_t frac_limit);
 // k - 1 zeros, for a value one power of ten higher), else 0.
 int32_t round_digits(const ExactDigits& digits, int32_t k, char* out);
 
+// True when rounding to k significant digits (k >= 1) carries into a new leading digit.
+bool rounds_to_power(const ExactDigits& digits, int32_t k);
+
+// fcvt's digits, integer-digit count included, from digits generated at least q + 1 places
+// after the point (sign not set). The result lives in the generators' output area.
+DigitString fixed_from(const ExactDigits& digits, int32_t q);
+
+// The generators' output area, at least n characters (overwritten by ecvt, fcvt, fixed_from).
+char* digit_area(std::size_t n);
+
 }  // namespace textio::detail
