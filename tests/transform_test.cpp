@@ -104,8 +104,8 @@ Geo rotate(double lam, double phi, double phi0) {
   return g;
 }
 
-// Largest first derivative, in absolute value, of the sine of the latitude and of the cosine of
-// the longitude with respect to one of the three angles.
+// First derivatives, in absolute value, of the sine of the latitude and of the cosine of the
+// longitude with respect to one of the three angles (central differences).
 struct Slopes {
   double z, cl;
 };
@@ -129,6 +129,7 @@ const GeometryCase kGeometryCases[] = {
     {"over the pole", {41, 61, 0.25f, 0.25f, 170.0f, 86.3f}},
     {"southern, one row", {15, 1, 0.5f, 0.5f, -150.0f, -35.0f}},
     {"one column", {1, 15, 0.5f, 0.5f, 30.0f, 20.0f}},
+    {"one point", {1, 1, 0.5f, 0.5f, 60.0f, 33.0f}},
     {"centre at 0, 0", {37, 37, 4.0f, 4.0f, 0.0f, 0.0f}},
 };
 
