@@ -30,4 +30,8 @@ const char* error_text(int32_t code);
 using FailureTerminator = void (*)(int status);
 void set_failure_terminator(FailureTerminator terminator);
 
+// Test and fuzz entry point only: forgets the statement location and context, as at the start
+// of a run.
+void reset_statement_state();
+
 }  // namespace textio

@@ -1,0 +1,319 @@
+// The connect statement: specifier resolution, and connecting a unit to a file (shared with the
+// default connection of the first transfer).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "textio/report.h"
+#include "textio/unit_table.h"
+#include "textio/units.h"
+
+namespace textio {
+namespace {
+
+using detail::ConnectRequest;
+using detail::Status;
+
+// ---- Specifier values ------------------------------------------------------------------
+
+// A keyword matches without regard to letter case, trailing blanks of the value ignored.
+bool is_keyword(const Specifier& s, const char* keyword) {
+  std::size_t n = s.len;
+  while (n > 0 && s.text[n - 1] == ' ') --n;
+  if (n != std::strlen(keyword)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    char ch = s.text[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch != keyword[i]) return false;
+  }
+  return true;
+}
+
+template <typename T>
+using Keywords = std::initializer_list<std::pair<const char*, T>>;
+
+// The property a given value names; a value that is no keyword of its specifier fails (201).
+template <typename T>
+void resolve(const Specifier& s, Keywords<T> keywords, T& property) {
+  if (!s.given()) return;
+  for (const auto& [keyword, value] : keywords) {
+    if (is_keyword(s, keyword)) {
+      property = value;
+      return;
+    }
+  }
+  report_failure(201);
+}
+
+enum class Disposal { keep, save, del };
+enum class AccessKeyword { sequential, direct, stream, append };
+
+ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
+  ConnectRequest r;
+  r.file = o.file;
+  AccessKeyword access = AccessKeyword::sequential;
+  Form form = Form::formatted;
+  Disposal disposal = Disposal::keep;
+  resolve<Status>(o.status,
+                  {{"OLD", Status::old},
+                   {"NEW", Status::new_file},
+                   {"REPLACE", Status::replace},
+                   {"SCRATCH", Status::scratch},
+                   {"UNKNOWN", Status::unknown}},
+                  r.status);
+  resolve<AccessKeyword>(o.access,
+                         {{"SEQUENTIAL", AccessKeyword::sequential},
+                          {"DIRECT", AccessKeyword::direct},
+                          {"STREAM", AccessKeyword::stream},
+                          {"APPEND", AccessKeyword::append}},
+                         access);
+  resolve<Form>(o.form,
+                {{"FORMATTED", Form::formatted},
+                 {"UNFORMATTED", Form::unformatted},
+                 {"BINARY", Form::unformatted}},
+                form);
+  resolve<Action>(
+      o.action,
+      {{"READ", Action::read}, {"WRITE", Action::write}, {"READWRITE", Action::readwrite}},
+      r.action);
+  resolve<BlankMode>(o.blank, {{"NULL", BlankMode::null}, {"ZERO", BlankMode::zero}}, r.blank);
+  resolve<DelimMode>(o.delim,
+                     {{"NONE", DelimMode::none},
+                      {"APOSTROPHE", DelimMode::apostrophe},
+                      {"QUOTE", DelimMode::quote}},
+                     r.delim);
+  resolve<bool>(o.pad, {{"YES", true}, {"NO", false}}, r.pad);
+  resolve<Position>(
+      o.position,
+      {{"ASIS", Position::asis}, {"REWIND", Position::rewind}, {"APPEND", Position::append}},
+      r.position);
+  resolve<Disposal>(o.dispose,
+                    {{"KEEP", Disposal::keep}, {"SAVE", Disposal::save}, {"DELETE", Disposal::del}},
+                    disposal);
+
+  switch (access) {
+    case AccessKeyword::sequential:
+      r.access = Access::sequential;
+      break;
+    case AccessKeyword::direct:
+      r.access = Access::direct;
+      break;
+    case AccessKeyword::stream:
+      r.access = Access::stream;
+      break;
+    case AccessKeyword::append:  // sequential, positioned at the end
+      r.access = Access::sequential;
+      if (o.position.given() && r.position != Position::append) report_failure(202);
+      r.position = Position::append;
+      break;
+  }
+  // Unformatted is the default form of direct access.
+  r.form = o.form.given() ? form : r.access == Access::direct ? Form::unformatted : Form::formatted;
+
+  if ((o.delim.given() || o.blank.given() || o.pad.given()) && r.form != Form::formatted) {
+    report_failure(202);
+  }
+  if (o.position.given() && r.access != Access::sequential) report_failure(202);
+  if (r.access == Access::direct) {
+    if (!o.recl_given || o.recl < 1) report_failure(203);
+    r.recl = o.recl;
+  }
+  const bool scratch = r.status == Status::scratch;
+  if (scratch && o.dispose.given() && disposal != Disposal::del) report_failure(205);
+  if (scratch && o.file.given()) report_failure(206);
+  if (r.action == Action::read && (scratch || r.status == Status::replace ||
+                                   (o.dispose.given() && disposal == Disposal::del))) {
+    report_failure(204);
+  }
+  r.delete_at_close = o.dispose.given() ? disposal == Disposal::del : scratch;
+  return r;
+}
+
+// ---- Opening the file --------------------------------------------------------------------
+
+[[noreturn]] void fail_with_host_error() {
+  report_failure(errno);
+}
+
+// Closes a stream not yet handed to the table, also when the failure report unwinds.
+struct StreamGuard {
+  std::FILE* stream = nullptr;
+  ~StreamGuard() {
+    if (stream != nullptr) std::fclose(stream);
+  }
+  std::FILE* release() { return std::exchange(stream, nullptr); }
+};
+
+bool name_exists(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
+}
+
+// Reading and writing without truncation, else reading only.
+std::FILE* open_existing(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "r+e");
+  if (f == nullptr) f = std::fopen(name.c_str(), "re");
+  return f;
+}
+
+// Creation with read and write permission for all, as the file-creation mask allows.
+std::FILE* open_created(const std::string& name, int extra_flags) {
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | extra_flags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "r+");
+  if (f == nullptr) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return f;
+}
+
+// A scratch file: created under a fresh name in the temporary directory, its name removed at
+// once.
+std::FILE* open_scratch(std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tavik_scratch_XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  unlink(name.c_str());
+  std::FILE* f = fdopen(fd, "w+");
+  if (f == nullptr) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return f;
+}
+
+std::FILE* open_by_status(Status status, std::string& name) {
+  switch (status) {
+    case Status::old:
+      if (!name_exists(name)) report_failure(209);
+      return open_existing(name);
+    case Status::unknown:
+      return name_exists(name) ? open_existing(name) : open_created(name, 0);
+    case Status::new_file:
+      if (name_exists(name)) report_failure(208);
+      return open_created(name, O_EXCL);
+    case Status::replace:
+      return open_created(name, O_TRUNC);
+    case Status::scratch:
+      return open_scratch(name);
+  }
+  return nullptr;
+}
+
+// The default name: the value of FOR%03d when set (taken whole), else fort.%d.
+std::string default_name(int32_t unit) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "FOR%03d", unit);
+  if (const char* value = std::getenv(buffer)) return value;
+  std::snprintf(buffer, sizeof buffer, "fort.%d", unit);
+  return buffer;
+}
+
+// Trailing blanks, then leading blanks, removed; only the blank character counts.
+std::string trimmed_name(const Specifier& file) {
+  std::size_t end = file.len;
+  while (end > 0 && file.text[end - 1] == ' ') --end;
+  std::size_t begin = 0;
+  while (begin < end && file.text[begin] == ' ') ++begin;
+  return std::string(file.text + begin, end - begin);
+}
+
+// The unit is already connected: to the same file only some properties change; to another one
+// the old connection is closed first.
+bool reconnect_same_file(Connection& c, const ConnectRequest& r, const std::string* name) {
+  if (name == nullptr || *name == c.name) {
+    if (r.access != c.access || r.form != c.form ||
+        (r.access == Access::direct && r.recl != c.recl)) {
+      report_failure(202);
+    }
+    c.blank = r.blank;
+    c.position = r.position;
+    return true;
+  }
+  std::unique_ptr<Connection> old = detail::remove_unit(c);
+  if (old->standard) return false;  // a standard stream stays open for its other units
+  std::FILE* stream = std::exchange(old->stream, nullptr);
+  if (std::fclose(stream) != 0) fail_with_host_error();
+  if (old->delete_at_close) std::remove(old->name.c_str());
+  return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
+  if (unit < 0) report_failure(212);
+  std::string name;
+  const bool scratch = r.status == Status::scratch;
+  if (r.file.given()) {
+    name = trimmed_name(r.file);
+    if (name.empty()) report_failure(211);
+    for (std::size_t i = 0; i < unit_count(); ++i) {
+      const Connection& other = unit_at(i);
+      if (other.unit != unit && other.named && other.name == name) report_failure(207);
+    }
+  }
+  if (Connection* existing = find_unit(unit)) {
+    if (reconnect_same_file(*existing, r, r.file.given() ? &name : nullptr)) return *existing;
+  }
+  if (!r.file.given() && !scratch) name = default_name(unit);
+
+  StreamGuard guard;
+  guard.stream = open_by_status(r.status, name);
+  if (guard.stream == nullptr) fail_with_host_error();
+
+  auto c = std::make_unique<Connection>();
+  c->unit = unit;
+  c->name = std::move(name);
+  c->scratch = scratch;
+  c->delete_at_close = r.delete_at_close && !scratch;  // a scratch file has no name left
+  c->access = r.access;
+  c->form = r.form;
+  c->action = r.action;
+  c->blank = r.blank;
+  c->delim = r.delim;
+  c->pad = r.pad;
+  c->position = r.position;
+  c->recl = r.access == Access::direct ? r.recl : 0;
+  c->named = !scratch;
+  struct stat st;
+  if (fstat(fileno(guard.stream), &st) != 0) fail_with_host_error();
+  c->device = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+  if (r.access == Access::sequential && !c->device) {
+    if (r.position == Position::append) {
+      if (fseeko(guard.stream, 0, SEEK_END) != 0) fail_with_host_error();
+    } else {
+      c->truncate_pending = r.status == Status::old || r.status == Status::unknown;
+    }
+  }
+  c->stream = guard.stream;
+  Connection& connected = insert_unit(std::move(c));
+  guard.release();
+  return connected;
+}
+
+}  // namespace detail
+
+void open_unit(int32_t unit, const OpenSpecifiers& specifiers) {
+  begin_statement("OPEN", unit);
+  if (specifiers.file.given()) set_statement_file(specifiers.file.text, specifiers.file.len);
+  const ConnectRequest request = resolve_specifiers(specifiers);
+  detail::connect_unit(unit, request);
+  end_statement();
+}
+
+}  // namespace textio

@@ -1,0 +1,160 @@
+// Statement location and context, the failure report and the fatal end of a statement.
+#include "textio/report.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "textio/unit_table.h"
+#include "textio/units.h"
+
+namespace textio {
+namespace {
+
+struct StatementLocation {
+  int32_t line = 0;
+  const char* source = nullptr;
+  std::size_t source_len = 0;
+};
+
+// The kind and the file text are kept by reference: they outlive the statement.
+struct StatementContext {
+  const char* kind = "";
+  int32_t unit = 0;
+  unsigned flags = handles_none;
+  const char* file = nullptr;  // file specifier of a connect statement, or none
+  std::size_t file_len = 0;
+};
+
+// Enclosing statements are kept up to this depth; deeper nesting only replaces the context.
+constexpr int kMaxNesting = 4;
+// A statement begun and never ended must not overflow the count.
+constexpr int kMaxDepthCount = 1 << 20;
+
+struct StatementState {
+  StatementLocation location;
+  StatementContext context;
+  StatementContext enclosing[kMaxNesting];
+  int depth = 0;  // statements begun and not yet ended
+  bool reporting = false;
+};
+
+StatementState state;
+
+[[noreturn]] void exit_at_once(int status) {
+  _exit(status);
+}
+
+FailureTerminator terminator = exit_at_once;
+
+[[noreturn]] void terminate_run(int status) {
+  terminator(status);
+  std::abort();  // a terminator must not return
+}
+
+void put_text(const char* text, std::size_t len) {
+  if (len != 0) std::fwrite(text, 1, len, stderr);
+}
+
+// The unit line: the connection's details, or the file text of a connect statement.
+void write_unit_line(const StatementContext& context) {
+  if (const Connection* c = find_unit(context.unit)) {
+    std::fputs(" File name = ", stderr);
+    put_text(c->name.data(), c->name.size());
+    std::fputs(c->form == Form::formatted ? "    formatted, " : "    unformatted, ", stderr);
+    switch (c->access) {
+      case Access::direct:
+        std::fputs("direct access  ", stderr);
+        break;
+      case Access::stream:
+        std::fputs("stream access  ", stderr);
+        break;
+      case Access::sequential:
+        std::fputs("sequential access  ", stderr);
+        break;
+    }
+    if (c->async == AsyncState::active) std::fputs("async/active  ", stderr);
+    if (c->async == AsyncState::pending) std::fputs("async  ", stderr);
+    std::fprintf(stderr, " record = %" PRId64 "%s", c->record_number, "\n");
+  } else if (context.file != nullptr) {
+    std::fputs(" File name = ", stderr);
+    put_text(context.file, context.file_len);
+    std::fputs("\n", stderr);
+  }
+}
+
+}  // namespace
+
+// The source text is kept by reference: the system's statements pass a literal.
+void set_statement_location(int32_t line, const char* source, std::size_t source_len) {
+  state.location = {line, source, source_len};
+}
+
+void begin_statement(const char* kind, int32_t unit, unsigned flags) {
+  detail::ensure_standard_units();
+  if (state.depth > 0 && state.depth <= kMaxNesting) {
+    state.enclosing[state.depth - 1] = state.context;
+  }
+  if (state.depth < kMaxDepthCount) ++state.depth;
+  state.context = {kind, unit, flags, nullptr, 0};
+}
+
+void set_statement_file(const char* text, std::size_t len) {
+  state.context.file = text;
+  state.context.file_len = len;
+}
+
+void end_statement() {
+  if (state.depth > 1) {
+    --state.depth;
+    if (state.depth <= kMaxNesting) state.context = state.enclosing[state.depth - 1];
+  } else {
+    state.depth = 0;  // outermost: the context stays as it is
+  }
+}
+
+void report_failure(int32_t code) {
+  if (state.reporting) terminate_run(127);  // a failure during a report ends at once
+  state.reporting = true;
+  const StatementContext& context = state.context;
+  if (code < 200) {
+    errno = code;
+    std::perror("PGFIO/stdio");
+    std::fprintf(stderr, "PGFIO-F-/%s/unit=%d/%s - %d.%s", context.kind, context.unit,
+                 "error code returned by host stdio", code, "\n");
+  } else {
+    std::fprintf(stderr, "PGFIO-F-%d/%s/unit=%d/%s.%s", code, context.kind, context.unit,
+                 error_text(code), "\n");
+  }
+  write_unit_line(context);
+  std::fputs(" In source file ", stderr);
+  put_text(state.location.source, state.location.source_len);
+  std::fputs(",", stderr);
+  std::fprintf(stderr, " at line number %d%s", state.location.line, "\n");
+  end_after_failure(nullptr);
+}
+
+void end_after_failure(const char* message) {
+  if (message != nullptr) {
+    std::fprintf(stderr, "%d: %s\n", 0, message);  // one piece: standard error is unbuffered
+  }
+  std::fflush(stderr);
+  // The failing statement is over. Cleared before the terminator runs, so that one which hands
+  // control back (by throwing or by longjmp) finds the next statement an outermost one.
+  state.reporting = false;
+  state.depth = 0;
+  terminate_run(127);
+}
+
+void set_failure_terminator(FailureTerminator t) {
+  terminator = t != nullptr ? t : exit_at_once;
+}
+
+void reset_statement_state() {
+  state = StatementState{};
+}
+
+}  // namespace textio

@@ -1,0 +1,48 @@
+// Inside the unit table: what connecting a unit and the end of the run need of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "textio/units.h"
+
+namespace textio::detail {
+
+// Creates the standard units at the layer's first use (and makes sure descriptors 0 to 2 are
+// open, so that no file of the run is ever opened on one of them).
+extern bool standard_units_ready;
+void create_standard_units();
+inline void ensure_standard_units() {
+  if (!standard_units_ready) create_standard_units();
+}
+
+// The table from its head: index 0 is the most recently connected unit.
+std::size_t unit_count();
+Connection& unit_at(std::size_t index);
+// Puts a new connection at the head of the table.
+Connection& insert_unit(std::unique_ptr<Connection> connection);
+// Takes a connection out of the table; the caller then owns it.
+std::unique_ptr<Connection> remove_unit(const Connection& connection);
+
+enum class Status { old, new_file, replace, scratch, unknown };
+
+// The resolved properties of a connection to be made.
+struct ConnectRequest {
+  Specifier file;  // absent: the default name of the unit
+  Status status = Status::unknown;
+  bool delete_at_close = false;
+  Access access = Access::sequential;
+  Form form = Form::formatted;
+  Action action = Action::readwrite;
+  BlankMode blank = BlankMode::null;
+  DelimMode delim = DelimMode::none;
+  bool pad = true;
+  Position position = Position::asis;
+  int64_t recl = 0;
+};
+
+// Connects the unit under the statement already begun; failures end the run.
+Connection& connect_unit(int32_t unit, const ConnectRequest& request);
+
+}  // namespace textio::detail
