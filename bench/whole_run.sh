@@ -173,6 +173,7 @@ echo "records: $bytes bytes per run; $repeats repetitions"
 write_conf "$IM" "$JM"
 
 tavik_ok=1
+tavik_sizes_ok=1
 if [ ! -x "$tavik" ]; then
   echo "missing program: $tavik; measuring without it" >&2
   tavik_ok=0
@@ -182,7 +183,7 @@ for r in $(seq "$repeats"); do
   if [ $tavik_ok = 1 ]; then
     if timed tavik "$tavik"; then
       if [ "$r" = 1 ]; then
-        check_sizes tavik "$IM" "$JM" || true
+        check_sizes tavik "$IM" "$JM" || tavik_sizes_ok=0
         [ ! -s "$run/tavik.stderr" ] || { echo "tavik wrote on standard error:" >&2; cat "$run/tavik.stderr" >&2; failures=$((failures + 1)); }
       fi
     else
@@ -230,6 +231,7 @@ row "  write $bytes B" "$t_write" "$(spread "$run/write.times")" "$(maximum "$ru
 echo
 goal() { awk -v v="$1" -v g="$3" -v op="$2" 'BEGIN { ok = (op == "<=") ? v <= g : v >= g; print ok ? "met" : "NOT met" }'; }
 if [ $tavik_ok = 1 ]; then
+  [ $tavik_sizes_ok = 1 ] || echo "tavik's record files have the wrong size: its figures do not count"
   r_floor=$(calc '%.3f' "$t_tavik / $t_floor")
   r_base=$(calc '%.3f' "$t_base / $t_tavik")
   peak_mb=$(calc '%.1f' "$(maximum "$run/tavik.rss") / 1024")
