@@ -188,7 +188,9 @@ bool fast_g7(float x, int32_t w, int32_t e, char* out) {
   const uint64_t integer = m >> b;
   int32_t p = integer == 0 ? 0 : decimal_length(integer);
   if (p == 0) {
-    if (scaled(8) < kPow10[7]) return false;  // below 0.1: E form
+    const uint64_t r8 = scaled(8);
+    if (r8 < kPow10[7]) return false;  // below 0.1: E form
+    if (r8 >= kPow10[8]) p = 1;        // rounds up to 1
   } else if (scaled(8 - p) >= kPow10[8]) {
     ++p;
   }
