@@ -20,6 +20,7 @@ struct StatementLocation {
   std::size_t source_len = 0;
 };
 
+// The kind and the file text are kept by reference: they outlive the statement.
 struct StatementContext {
   const char* kind = "";
   int32_t unit = 0;
@@ -30,6 +31,8 @@ struct StatementContext {
 
 // Enclosing statements are kept up to this depth; deeper nesting only replaces the context.
 constexpr int kMaxNesting = 4;
+// A statement begun and never ended must not overflow the count.
+constexpr int kMaxDepthCount = 1 << 20;
 
 struct StatementState {
   StatementLocation location;
@@ -41,7 +44,9 @@ struct StatementState {
 
 StatementState state;
 
-[[noreturn]] void exit_at_once(int status) { _exit(status); }
+[[noreturn]] void exit_at_once(int status) {
+  _exit(status);
+}
 
 FailureTerminator terminator = exit_at_once;
 
@@ -49,17 +54,6 @@ FailureTerminator terminator = exit_at_once;
   terminator(status);
   std::abort();  // a terminator must not return
 }
-
-// Clears the reporting mark when the report is left, also by a terminator that throws.
-struct ReportingMark {
-  ReportingMark() { state.reporting = true; }
-  ~ReportingMark() {
-    state.reporting = false;
-    state.depth = 0;  // the failing statement is over
-  }
-  ReportingMark(const ReportingMark&) = delete;
-  ReportingMark& operator=(const ReportingMark&) = delete;
-};
 
 void put_text(const char* text, std::size_t len) {
   if (len != 0) std::fwrite(text, 1, len, stderr);
@@ -72,9 +66,15 @@ void write_unit_line(const StatementContext& context) {
     put_text(c->name.data(), c->name.size());
     std::fputs(c->form == Form::formatted ? "    formatted, " : "    unformatted, ", stderr);
     switch (c->access) {
-      case Access::direct: std::fputs("direct access  ", stderr); break;
-      case Access::stream: std::fputs("stream access  ", stderr); break;
-      case Access::sequential: std::fputs("sequential access  ", stderr); break;
+      case Access::direct:
+        std::fputs("direct access  ", stderr);
+        break;
+      case Access::stream:
+        std::fputs("stream access  ", stderr);
+        break;
+      case Access::sequential:
+        std::fputs("sequential access  ", stderr);
+        break;
     }
     if (c->async == AsyncState::active) std::fputs("async/active  ", stderr);
     if (c->async == AsyncState::pending) std::fputs("async  ", stderr);
@@ -88,6 +88,7 @@ void write_unit_line(const StatementContext& context) {
 
 }  // namespace
 
+// The source text is kept by reference: the system's statements pass a literal.
 void set_statement_location(int32_t line, const char* source, std::size_t source_len) {
   state.location = {line, source, source_len};
 }
@@ -97,7 +98,7 @@ void begin_statement(const char* kind, int32_t unit, unsigned flags) {
   if (state.depth > 0 && state.depth <= kMaxNesting) {
     state.enclosing[state.depth - 1] = state.context;
   }
-  ++state.depth;
+  if (state.depth < kMaxDepthCount) ++state.depth;
   state.context = {kind, unit, flags, nullptr, 0};
 }
 
@@ -117,7 +118,7 @@ void end_statement() {
 
 void report_failure(int32_t code) {
   if (state.reporting) terminate_run(127);  // a failure during a report ends at once
-  ReportingMark mark;
+  state.reporting = true;
   const StatementContext& context = state.context;
   if (code < 200) {
     errno = code;
@@ -141,11 +142,19 @@ void end_after_failure(const char* message) {
     std::fprintf(stderr, "%d: %s\n", 0, message);  // one piece: standard error is unbuffered
   }
   std::fflush(stderr);
+  // The failing statement is over. Cleared before the terminator runs, so that one which hands
+  // control back (by throwing or by longjmp) finds the next statement an outermost one.
+  state.reporting = false;
+  state.depth = 0;
   terminate_run(127);
 }
 
-void set_failure_terminator(FailureTerminator t) { terminator = t != nullptr ? t : exit_at_once; }
+void set_failure_terminator(FailureTerminator t) {
+  terminator = t != nullptr ? t : exit_at_once;
+}
 
-void reset_statement_state() { state = StatementState{}; }
+void reset_statement_state() {
+  state = StatementState{};
+}
 
 }  // namespace textio
