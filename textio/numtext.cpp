@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "textio/numtext_detail.h"
+#include "textio/report.h"
 
 namespace textio {
 namespace detail {
@@ -18,16 +20,20 @@ namespace {
 class GrowingArea {
  public:
   char* reserve(int64_t w) {
-    if (w >= capacity_) {
-      const int64_t capacity = w + 128;
-      grown_ = std::make_unique<char[]>(static_cast<std::size_t>(capacity));
-      data_ = grown_.get();
-      capacity_ = capacity;
-    }
+    if (w >= capacity_) grow(w);
     return data_;
   }
 
  private:
+  void grow(int64_t w) {
+    const int64_t capacity = w + 128;
+    char* data = new (std::nothrow) char[static_cast<std::size_t>(capacity)];
+    if (data == nullptr) report_failure(210);  // dynamic memory allocation failed
+    grown_.reset(data);
+    data_ = data;
+    capacity_ = capacity;
+  }
+
   char inline_[96];
   std::unique_ptr<char[]> grown_;
   char* data_ = inline_;
@@ -37,12 +43,6 @@ class GrowingArea {
 // The conversion buffer holds the field; the body area the text before it is laid out.
 GrowingArea g_field;
 GrowingArea g_body;
-
-std::string_view asterisks(int32_t w) {
-  char* out = g_field.reserve(w);
-  std::memset(out, '*', static_cast<std::size_t>(w));
-  return {out, static_cast<std::size_t>(w)};
-}
 
 bool all_zero(const char* digits, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
@@ -136,6 +136,16 @@ std::string_view g_e_form(bool negative, const ExactDigits& raw, int32_t w, int3
 
 }  // namespace
 
+char* field_area(int32_t w) {
+  return g_field.reserve(w);
+}
+
+std::string_view asterisks(int32_t w) {
+  char* out = g_field.reserve(w);
+  std::memset(out, '*', static_cast<std::size_t>(w));
+  return {out, static_cast<std::size_t>(w)};
+}
+
 IntDigits conv_int(int32_t v) {
   IntDigits r;
   r.negative = v < 0;
@@ -185,6 +195,7 @@ using namespace detail;
 
 std::string_view fmt_i(int32_t v, int32_t w, int32_t m) {
   if (w < 1) return {};
+  if (w <= 64 && m <= 1) return fast_i(v, w, m < 0 ? 0 : m);
   if (m < 0) m = 0;
   const IntDigits id = conv_int(v);
   const int32_t shown = id.count > m ? id.count : m;
@@ -203,11 +214,22 @@ std::string_view fmt_f(float x, int32_t w, int32_t d) {
   if (w < 1) return {};
   if (d < 0) d = 0;
   if (!std::isfinite(x)) return non_finite(x, w);
-  return f_layout(w, fcvt(x, d), d);
+  if (x == 0) return f_layout(w, fcvt(x, d), d);
+  // Rounding never lowers the count of integer digits: a value with too many is asterisks
+  // before any fraction digit is formed.
+  const ExactDigits raw = exact_digits(x, INT32_MAX, d == INT32_MAX ? d : d + 1);
+  if (int64_t{raw.exponent} > int64_t{w} - d - 1) return asterisks(w);
+  DigitString ds = fixed_from(raw, d);
+  ds.negative = std::signbit(x);
+  return f_layout(w, ds, d);
 }
 
 std::string_view fmt_g(float x, int32_t w, int32_t d, int32_t e) {
   if (w < 1) return {};
+  if (d == 7 && e >= 0 && w - e - 2 >= 10 && w <= 64) {
+    char* out = g_field.reserve(w);
+    if (fast_g7(x, w, e, out)) return {out, static_cast<std::size_t>(w)};
+  }
   if (!std::isfinite(x)) return non_finite(x, w);
   if (d < 1) d = 1;
   if (e < 0) e = 0;
