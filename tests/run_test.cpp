@@ -332,8 +332,8 @@ TEST(Longitude, Normalisation) {
   const LongitudeCase cases[] = {
       {0.0f, 0.0f},      {-0.0f, 0.0f},     {360.0f, 0.0f},   {-360.0f, 0.0f},
       {180.0f, 180.0f},  {-180.0f, 180.0f}, {179.0f, -179.0f}, {181.0f, 179.0f},
-      {97.0f, -97.0f},   {263.0f, 97.0f},   {-97.0f, -83.0f},  {540.0f, 180.0f},
-      {-179.0f, -179.0f}, {719.0f, 1.0f},
+      {97.0f, -97.0f},   {263.0f, 97.0f},   {-97.0f, 97.0f},   {540.0f, 180.0f},
+      {-179.0f, 179.0f}, {719.0f, 1.0f},
   };
   for (const auto& c : cases) {
     float got = grid::normalise_longitude(c.in);
