@@ -140,14 +140,18 @@ void write_boundary(const GridParameters& p, const float* GLAT, const float* GLO
     write_point(137, 110, I, p.JM, GLAT[at(I, p.JM)], GLON[at(I, p.JM)]);
 }
 
+// The coordinate fields live until the process ends.
+float* GLAT = nullptr;
+float* GLON = nullptr;
+
 }  // namespace
 
 void run_sequence() {
   GridParameters p;
   read_parameters(p);
   check_grid(p);
-  auto* GLAT = static_cast<float*>(textio::allocate_field(field_count(p), 4));
-  auto* GLON = static_cast<float*>(textio::allocate_field(field_count(p), 4));
+  GLAT = static_cast<float*>(textio::allocate_field(field_count(p), 4));
+  GLON = static_cast<float*>(textio::allocate_field(field_count(p), 4));
   echo(p);
   geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
   write_all_points(p, GLAT, GLON);
