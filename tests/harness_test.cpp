@@ -31,7 +31,7 @@ TEST(Harness, CollectsStreamsStatusAndFiles) {
 }
 
 TEST(Harness, EnvironmentHoldsOnlyWhatTheTestGives) {
-  auto r = run_tavik(shell("env | grep -v '^PATH=' | grep -v '^PWD=' | grep -v '^SHLVL=' | grep -v '^_='; exit 0"));
+  auto r = run_tavik(shell("env | grep -v -E '^(PATH|PWD|SHLVL|_|[A-Z]+SAN_OPTIONS)='; exit 0"));
   EXPECT_EQ(r.out, "");
 }
 

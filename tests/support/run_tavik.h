@@ -17,7 +17,8 @@ enum class Stream { pipe, closed, dev_null, dev_full };
 struct RunOptions {
   // Content of NAMELIST_CONF in the run directory; no file when absent.
   std::optional<std::string> namelist;
-  // Environment of the program: only PATH and these variables are set.
+  // Environment of the program: only PATH (and a sanitizer build's settings) and these
+  // variables are set.
   std::vector<std::pair<std::string, std::string>> env;
   Stream stdin_mode = Stream::dev_null;
   Stream stdout_mode = Stream::pipe;
