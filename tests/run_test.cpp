@@ -235,6 +235,9 @@ TEST(Run, GridsOutsideTheFieldsEndBeforeAnythingIsWritten) {
 TEST(Run, LargestProductThatFitsIsAccepted) {
   // 46341 x 46340 = 2147441940 fits 32 bits; the allocation then fails under a small limit,
   // which shows the guard let it through and the count was formed without overflow.
+#ifdef TAVIK_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
+#endif
   RunOptions o;
   o.namelist = "&parmconf im = 46341, jm = 46340 /";
   o.address_space_limit = 1ull << 30;
