@@ -136,10 +136,6 @@ std::string_view g_e_form(bool negative, const ExactDigits& raw, int32_t w, int3
 
 }  // namespace
 
-char* field_area(int32_t w) {
-  return g_field.reserve(w);
-}
-
 std::string_view asterisks(int32_t w) {
   char* out = g_field.reserve(w);
   std::memset(out, '*', static_cast<std::size_t>(w));
@@ -195,7 +191,11 @@ using namespace detail;
 
 std::string_view fmt_i(int32_t v, int32_t w, int32_t m) {
   if (w < 1) return {};
-  if (w <= 64 && m <= 1) return fast_i(v, w, m < 0 ? 0 : m);
+  if (w <= 64 && m <= 1) {
+    char* out = g_field.reserve(w);
+    if (fast_i(v, w, m < 0 ? 0 : m, out)) return {out, static_cast<std::size_t>(w)};
+    return asterisks(w);
+  }
   if (m < 0) m = 0;
   const IntDigits id = conv_int(v);
   const int32_t shown = id.count > m ? id.count : m;

@@ -70,14 +70,15 @@ IntDigits conv_int(int32_t v);
 
 enum class Sign { none, minus };
 
-// The conversion buffer, with room for a field of w characters and more; w asterisks in it.
-char* field_area(int32_t w);
+// w asterisks in the conversion buffer.
 std::string_view asterisks(int32_t w);
 
-// Fast integer editing for w <= 64 and 0 <= m <= 1.
-std::string_view fast_i(int32_t v, int32_t w, int32_t m);
-// Writes the general field (d = 7, e >= 0, 10 <= w - e - 2, w <= 64) of x to out, which has 64
-// characters, when x takes the F form and 2^-4 <= |x| < 2^24; false otherwise.
+// The fast paths write a field of w <= 64 characters to out, which has room for w rounded up to
+// a multiple of 16 characters (those past w are left undefined).
+// Integer editing with 0 <= m <= 1; false (out untouched) when the field is too narrow.
+bool fast_i(int32_t v, int32_t w, int32_t m, char* out);
+// General editing with d = 7 (e >= 0, 10 <= w - e - 2) when x takes the F form and
+// 2^-4 <= |x| < 2^24; false (out untouched) otherwise.
 bool fast_g7(float x, int32_t w, int32_t e, char* out);
 
 // Lays sign and text out right-justified in w characters of the conversion buffer; drops a
