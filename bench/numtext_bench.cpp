@@ -4,6 +4,7 @@
 // The memory stream is a C library stream with a 64 KiB buffer whose sink discards the bytes,
 // so both sides pay for the stream and neither for the operating system.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -46,17 +47,26 @@ std::FILE* memory_stream() {
   return f;
 }
 
-// Unit 100 connected once, its stream then replaced by the memory stream.
+// Unit 100 connected once to a regular file, as in a run (the writer treats devices apart),
+// its stream then replaced by the memory stream and the file removed.
 void connect_unit_100() {
   static bool done = false;
   if (done) return;
-  setenv("FOR100", "/dev/null", 1);
+  char name[] = "/tmp/numtext_bench.XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(1);
+  }
+  close(fd);
+  setenv("FOR100", name, 1);
   textio::set_statement_location(120, "TAVIK", 5);
   textio::list_write_begin(100);
   textio::list_write_end();
   textio::Connection* c = textio::find_unit(100);
   std::fclose(c->stream);
   c->stream = memory_stream();
+  std::remove(name);
   done = true;
 }
 

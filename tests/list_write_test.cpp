@@ -1,10 +1,12 @@
 // The list-directed writer: records of unit 100 in a temporary directory, the record breaks at
 // column 79, and a write that fails part-way.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -208,6 +210,46 @@ TEST(ListWriteRun, FullDeviceEndsTheRunWithTheHostError) {
   const long record = std::stol(m[1]);
   EXPECT_GE(record, 1);
   EXPECT_LT(record, 1000);
+}
+
+// On a regular file the stream hands its buffer of st_blksize bytes to the system when it is
+// full and more text comes, so a write past the file-size limit fails in the statement whose
+// record holds the first byte after the buffer that crosses the limit; the file keeps the
+// records up to the limit.
+TEST(ListWriteRun, WriteFailingOnARegularFileEndsTheStatementThatFillsTheBuffer) {
+  constexpr long kLimit = 10000;
+  constexpr long kRecords = 3000;
+  constexpr long kRecordLength = 59;
+  long block = 0;
+  tavik_test::RunOptions o;
+  o.program = LIST_WRITE_DRIVER;
+  o.args = {std::to_string(kRecords)};
+  o.env = {{"FOR100", "points.txt"}};
+  o.file_size_limit = kLimit;
+  o.inspect = [&block](const std::string& dir) {
+    struct stat st{};
+    if (::stat((dir + "/points.txt").c_str(), &st) == 0) block = st.st_blksize;
+  };
+  const tavik_test::RunResult r = tavik_test::run_tavik(o);
+  ASSERT_GT(block, 0);
+  ASSERT_LT(kLimit / block * block + block, kRecords * kRecordLength);
+  // The buffer that crosses the limit starts at a multiple of the block below it; it is handed
+  // over while the record holding the byte after it is written.
+  const long failing_record = (kLimit / block + 1) * block / kRecordLength + 1;
+  EXPECT_EQ(r.status, 127);
+  EXPECT_EQ(r.err, "PGFIO/stdio: File too large\n"
+                   "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 27.\n"
+                   " File name = points.txt    formatted, sequential access   record = " +
+                       std::to_string(failing_record) +
+                       "\n"
+                       " In source file TAVIK, at line number 120\n");
+  std::string records;
+  for (long k = 1; k <= kRecords; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, " %12ld %12d    12.50000       -97.25000    \n", k, 1);
+    records += line;
+  }
+  EXPECT_EQ(r.file("points.txt"), records.substr(0, kLimit));
 }
 
 }  // namespace

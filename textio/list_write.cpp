@@ -2,9 +2,11 @@
 // each beginning with a blank, items separated by one blank.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "textio/list_write_detail.h"
 #include "textio/numtext.h"
+#include "textio/numtext_detail.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -19,11 +21,27 @@ constexpr int32_t kRealWidth = 15;
 constexpr int32_t kRealDigits = 7;
 constexpr int32_t kRealExponentDigits = 2;
 
+// The pieces of the current record (leading blank, items, separators, newline) are collected
+// here and handed to the stream in one call when the record ends, and before any piece that
+// would not fit. Nothing is ever kept across statements. For a fully buffered stream this is
+// the same as handing each piece over as it is produced: the C library copies what fits into
+// the stream's buffer, hands the full buffer to the system and keeps the rest, whether the text
+// comes in one call or in several, so the system receives the same bytes in the same writes and
+// a failing write ends the same statement (the same record number in the report). Streams that
+// are not fully buffered for certain (standard units, devices) get each piece at once.
+constexpr std::size_t kStageSize = 128;
+// Room a conversion straight into the stage needs: the blank before the item and the fast
+// paths' area of a field of up to 16 characters.
+constexpr std::size_t kSlotRoom = 1 + 16;
+
 struct ListStatement {
   std::FILE* stream = nullptr;
   int32_t byte_cnt = 0;  // characters of the current record, its leading blank included
   bool record_ended = false;
   bool item_seen = false;
+  bool collect = false;     // pieces are collected in the stage
+  std::size_t staged = 0;   // characters in the stage
+  char stage[kStageSize];
 };
 
 ListStatement statement;
@@ -33,38 +51,52 @@ ListStatement statement;
   report_failure(errno != 0 ? errno : EIO);
 }
 
-inline void put_char(char c) {
-  if (putc_unlocked(c, statement.stream) == EOF) fail_write();
-}
-
-inline void put_text(const char* text, std::size_t n) {
+inline void to_stream(const char* text, std::size_t n) {
   if (fwrite_unlocked(text, 1, n, statement.stream) != n) fail_write();
 }
 
-using detail::write_item;
-using detail::write_record;
-
-// The item's field goes to the stream before anything else is converted.
-void write_field(std::string_view field) {
-  statement.item_seen = true;
-  if (statement.byte_cnt != 0) write_item(" ", 1);
-  write_item(field.data(), static_cast<int32_t>(field.size()));
+// Hands the collected pieces to the stream.
+inline void hand_over() {
+  if (statement.staged != 0) {
+    const std::size_t n = statement.staged;
+    statement.staged = 0;
+    to_stream(statement.stage, n);
+  }
 }
 
-}  // namespace
+void put_text_slow(const char* text, std::size_t n) {
+  if (!statement.collect || n > kStageSize) {
+    hand_over();
+    to_stream(text, n);
+    return;
+  }
+  hand_over();
+  std::memcpy(statement.stage, text, n);
+  statement.staged = n;
+}
 
-namespace detail {
+inline void put_text(const char* text, std::size_t n) {
+  if (statement.collect && statement.staged + n <= kStageSize) [[likely]] {
+    std::memcpy(statement.stage + statement.staged, text, n);
+    statement.staged += n;
+  } else {
+    put_text_slow(text, n);
+  }
+}
 
-void write_record() {
+inline void put_char(char c) {
+  put_text(&c, 1);
+}
+
+inline void write_record() {
   if (statement.record_ended) return;
   put_char('\n');
   statement.byte_cnt = 0;
   statement.record_ended = true;
+  hand_over();
 }
 
-// Puts n characters into the current record, after its leading blank or, when they would pass
-// the line limit, at the start of a new record. A piece in an empty record is never moved.
-void write_item(const char* text, int32_t n) {
+inline void write_item(const char* text, int32_t n) {
   statement.record_ended = false;
   int32_t c = statement.byte_cnt + n;
   if (statement.byte_cnt == 0) {
@@ -76,32 +108,84 @@ void write_item(const char* text, int32_t n) {
     statement.record_ended = false;
     c = n + 1;
   }
-  if (n == 1) {
-    put_char(*text);
-  } else {
-    put_text(text, static_cast<std::size_t>(n));
-  }
+  put_text(text, static_cast<std::size_t>(n));
   statement.byte_cnt = c;
+}
+
+// The item's field goes to the record before anything else is converted.
+inline void write_field(const char* field, int32_t n) {
+  statement.item_seen = true;
+  if (statement.byte_cnt != 0) write_item(" ", 1);
+  write_item(field, n);
+}
+
+// Where an item of n characters, with the blank before it, can be converted straight into the
+// stage: when neither the blank (the record's leading blank or a separator) nor the item starts
+// a new record, and the stage has room for the conversion's area. Null otherwise.
+inline char* item_slot(int32_t n) {
+  const bool fits_record =
+      statement.byte_cnt == 0 || statement.byte_cnt + 1 + n <= kLineLimit;
+  if (!statement.collect || !fits_record || statement.staged + kSlotRoom > kStageSize) {
+    return nullptr;
+  }
+  return statement.stage + statement.staged;
+}
+
+// The blank and the n characters converted at the slot join the record.
+inline void fill_slot(char* slot, int32_t n) {
+  slot[0] = ' ';
+  statement.staged += 1 + static_cast<std::size_t>(n);
+  statement.byte_cnt += 1 + n;  // leading blank or separator, then the item
+  statement.record_ended = false;
+  statement.item_seen = true;
+}
+
+}  // namespace
+
+namespace detail {
+
+void write_record() {
+  textio::write_record();
+}
+
+// Puts n characters into the current record, after its leading blank or, when they would pass
+// the line limit, at the start of a new record. A piece in an empty record is never moved.
+void write_item(const char* text, int32_t n) {
+  textio::write_item(text, n);
 }
 
 }  // namespace detail
 
 void list_write_begin(int32_t unit) {
   begin_statement("list-directed write", unit);
-  Connection& c = prepare_transfer(unit, Form::formatted, Direction::write);
+  const Connection& c = prepare_transfer(unit, Form::formatted, Direction::write);
   statement.stream = c.stream;
   statement.byte_cnt = 0;
   statement.record_ended = false;
   statement.item_seen = false;
+  statement.collect = !c.standard && !c.device;
+  statement.staged = 0;
   errno = 0;  // a failing write that names no error is reported as an input/output error
 }
 
 void list_write_int(int32_t value) {
-  write_field(fmt_i(value, kIntegerWidth, 1));
+  if (char* slot = item_slot(kIntegerWidth)) {
+    if (detail::fast_i(value, kIntegerWidth, 1, slot + 1)) {
+      fill_slot(slot, kIntegerWidth);
+      return;
+    }
+  }
+  write_field(fmt_i(value, kIntegerWidth, 1).data(), kIntegerWidth);
 }
 
 void list_write_real(float value) {
-  write_field(fmt_g(value, kRealWidth, kRealDigits, kRealExponentDigits));
+  if (char* slot = item_slot(kRealWidth)) {
+    if (detail::fast_g7(value, kRealWidth, kRealExponentDigits, slot + 1)) {
+      fill_slot(slot, kRealWidth);
+      return;
+    }
+  }
+  write_field(fmt_g(value, kRealWidth, kRealDigits, kRealExponentDigits).data(), kRealWidth);
 }
 
 void list_write_end() {
@@ -110,6 +194,7 @@ void list_write_end() {
     statement.byte_cnt = 1;
   }
   write_record();
+  hand_over();
   end_statement();
 }
 

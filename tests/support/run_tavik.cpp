@@ -144,6 +144,11 @@ RunResult run_tavik(const RunOptions& options) {
       struct rlimit lim{*options.address_space_limit, *options.address_space_limit};
       if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(124);
     }
+    if (options.file_size_limit) {
+      struct rlimit lim{*options.file_size_limit, *options.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(124);
+      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    }
     if (options.unprivileged) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
     }

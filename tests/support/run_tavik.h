@@ -27,6 +27,9 @@ struct RunOptions {
   bool unprivileged = false;
   // Address-space limit of the program in bytes (RLIMIT_AS), when set.
   std::optional<unsigned long long> address_space_limit;
+  // File-size limit of the program in bytes (RLIMIT_FSIZE), when set; a write that would pass
+  // it stops at the limit and the next one fails with EFBIG (SIGXFSZ is ignored).
+  std::optional<unsigned long long> file_size_limit;
   // Called with the run directory before the program starts (extra files, modes, FIFOs).
   std::function<void(const std::string& dir)> prepare;
   // Called with the run directory after the program ended, before it is removed.
