@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/transform.h"
 #include "textio/numtext.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -33,6 +34,28 @@ const std::vector<Point>& points() {
     std::uniform_real_distribution<float> lat(-90.0f, 90.0f);
     std::uniform_real_distribution<float> lon(0.0f, 360.0f);
     for (int32_t k = 0; k < 4096; ++k) v.push_back({k % 700 + 1, k / 700 + 1, lat(gen), lon(gen)});
+    return v;
+  }();
+  return p;
+}
+
+// Points in the order of a run: the default grid's columns (3000, DLMD 0.04, TLM0D -97,
+// TPH0D 40) over 64 rows that span its latitudes (DPHD 0.03 x 3000 / 64), in degrees with the
+// longitude convention, so that the values change from point to point as in a run.
+const std::vector<Point>& grid_points() {
+  static const std::vector<Point> p = [] {
+    constexpr int32_t IM = 3000, JM = 64;
+    std::vector<float> lat(IM * JM), lon(IM * JM);
+    grid::geographic(lat.data(), lon.data(), IM, JM, 0.04f, 0.03f * 3000 / JM, -97.0f, 40.0f);
+    std::vector<Point> v;
+    for (int32_t k = 0; k < IM * JM; ++k) {
+      float g = lon[k] * 57.29578f;
+      if (g < 0.0f) g = g + 360.0f;
+      if (g > 360.0f) g = g - 360.0f;
+      if (g < 180.0f) g = 0.0f - g;
+      if (g > 180.0f) g = 360.0f - g;
+      v.push_back({k % IM + 1, k / IM + 1, lat[k] * 57.29578f, g});
+    }
     return v;
   }();
   return p;
@@ -86,6 +109,24 @@ void BM_ListRecord_textio(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListRecord_textio);
+
+void BM_ListRecord_textio_grid(benchmark::State& state) {
+  connect_unit_100();
+  const std::vector<Point>& p = grid_points();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const Point& q = p[k];
+    k = k + 1 == p.size() ? 0 : k + 1;
+    textio::set_statement_location(120, "TAVIK", 5);
+    textio::list_write_begin(100);
+    textio::list_write_int(q.i);
+    textio::list_write_int(q.j);
+    textio::list_write_real(q.lat);
+    textio::list_write_real(q.lon);
+    textio::list_write_end();
+  }
+}
+BENCHMARK(BM_ListRecord_textio_grid);
 
 // The real field with snprintf: 8 significant digits decide the form; the F form shows 7
 // significant digits in 11 columns and four blanks, the E form 8 digits. (The C library

@@ -7,6 +7,7 @@
 #include "textio/list_write_detail.h"
 #include "textio/numtext.h"
 #include "textio/numtext_detail.h"
+#include "textio/numtext_fast.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -40,11 +41,15 @@ struct ListStatement {
   bool record_ended = false;
   bool item_seen = false;
   bool collect = false;     // pieces are collected in the stage
+  int32_t slot_limit = -1;  // the line limit when pieces are collected, else -1: no slots
   std::size_t staged = 0;   // characters in the stage
   char stage[kStageSize];
 };
 
 ListStatement statement;
+
+// errno of the one thread, located once.
+int* const g_errno = &errno;
 
 // A write that transfers less than asked ends the statement with the host's error number.
 [[noreturn]] void fail_write() {
@@ -119,13 +124,13 @@ inline void write_field(const char* field, int32_t n) {
   write_item(field, n);
 }
 
-// Where an item of n characters, with the blank before it, can be converted straight into the
+// Where an item of n characters, with the blank before it, is converted straight into the
 // stage: when neither the blank (the record's leading blank or a separator) nor the item starts
-// a new record, and the stage has room for the conversion's area. Null otherwise.
+// a new record (byte_cnt + 1 + n <= 79 holds for an empty record too), and the stage has room
+// for the conversion's area. Null otherwise.
 inline char* item_slot(int32_t n) {
-  const bool fits_record =
-      statement.byte_cnt == 0 || statement.byte_cnt + 1 + n <= kLineLimit;
-  if (!statement.collect || !fits_record || statement.staged + kSlotRoom > kStageSize) {
+  if (statement.byte_cnt + 1 + n > statement.slot_limit ||
+      statement.staged + kSlotRoom > kStageSize) {
     return nullptr;
   }
   return statement.stage + statement.staged;
@@ -164,31 +169,51 @@ void list_write_begin(int32_t unit) {
   statement.record_ended = false;
   statement.item_seen = false;
   statement.collect = !c.standard && !c.device;
+  statement.slot_limit = statement.collect ? kLineLimit : -1;
   statement.staged = 0;
-  errno = 0;  // a failing write that names no error is reported as an input/output error
+  *g_errno = 0;  // a failing write that names no error is reported as an input/output error
 }
 
-void list_write_int(int32_t value) {
-  if (char* slot = item_slot(kIntegerWidth)) {
-    if (detail::fast_i(value, kIntegerWidth, 1, slot + 1)) {
-      fill_slot(slot, kIntegerWidth);
-      return;
-    }
-  }
+// The general road of an item: converted into the conversion buffer, then written piece by
+// piece. Kept out of line so that the fast roads below need no frame of their own.
+[[gnu::noinline]] void write_int_field(int32_t value) {
   write_field(fmt_i(value, kIntegerWidth, 1).data(), kIntegerWidth);
 }
 
-void list_write_real(float value) {
-  if (char* slot = item_slot(kRealWidth)) {
-    if (detail::fast_g7(value, kRealWidth, kRealExponentDigits, slot + 1)) {
-      fill_slot(slot, kRealWidth);
-      return;
-    }
-  }
+[[gnu::noinline]] void write_real_field(float value) {
   write_field(fmt_g(value, kRealWidth, kRealDigits, kRealExponentDigits).data(), kRealWidth);
 }
 
+void list_write_int(int32_t value) {
+  char* const slot = item_slot(kIntegerWidth);
+  if (slot != nullptr && detail::fast_i(value, kIntegerWidth, 1, slot + 1)) [[likely]] {
+    fill_slot(slot, kIntegerWidth);
+    return;
+  }
+  write_int_field(value);
+}
+
+void list_write_real(float value) {
+  char* const slot = item_slot(kRealWidth);
+  if (slot != nullptr && detail::fast_g7(value, kRealWidth, kRealExponentDigits, slot + 1))
+      [[likely]] {
+    fill_slot(slot, kRealWidth);
+    return;
+  }
+  write_real_field(value);
+}
+
 void list_write_end() {
+  // The newline of a record that holds items, into the stage, and the record to the stream.
+  if (statement.item_seen && !statement.record_ended && statement.collect &&
+      statement.staged < kStageSize) [[likely]] {
+    statement.stage[statement.staged++] = '\n';
+    statement.byte_cnt = 0;
+    statement.record_ended = true;
+    hand_over();
+    end_statement();
+    return;
+  }
   if (!statement.item_seen) {
     put_char(' ');
     statement.byte_cnt = 1;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "textio/numtext_detail.h"
+#include "textio/numtext_fast.h"
 #include "textio/report.h"
 
 namespace textio {

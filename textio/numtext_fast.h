@@ -1,0 +1,159 @@
+// Fast paths of the two fields the list-directed writer asks for: integer editing with at most
+// one minimum digit and general editing with 7 significant digits in their F form. They write
+// into the caller's area, so that the writer converts straight into its record, and they are
+// inline, so that the writer's constant widths fold into them.
+//
+// Each writes a field of w <= 64 characters to out, which has room for w rounded up to a
+// multiple of 16 characters (the characters past w are left undefined).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "textio/numtext_detail.h"
+
+namespace textio::detail {
+namespace fast {
+
+inline constexpr char kBlanks[17] = "                ";
+
+// The 100 pairs " 0" to " 9", then "10" to "99": a leading digit pair without its zero.
+inline constexpr char kBlankPairs[201] =
+    " 0 1 2 3 4 5 6 7 8 9101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Blanks in the first w characters, written 16 at a time.
+inline void fill_blanks(char* out, int32_t w) {
+  for (int32_t i = 0; i < w; i += 16) std::memcpy(out + i, kBlanks, 16);
+}
+
+// The 8 decimal digits of n < 10^8 as characters in one 64-bit word, the first digit in the
+// lowest byte (the memory order of a little-endian store). Two 4-digit halves in 32-bit lanes,
+// split into 2-digit and then 1-digit lanes: n * 10486 >> 20 is n / 100 for n < 43699 and
+// n * 103 >> 10 is n / 10 for n < 179, so no lane's quotient is ever off.
+inline uint64_t eight_digits(uint32_t n) {
+  uint64_t v = uint64_t{n / 10000} | uint64_t{n % 10000} << 32;
+  const uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007f0000007fULL;
+  v = hundreds | (v - hundreds * 100) << 16;
+  const uint64_t tens = ((v * 103) >> 10) & 0x000f000f000f000fULL;
+  v = tens | (v - tens * 10) << 8;
+  return v | 0x3030303030303030ULL;
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+}  // namespace fast
+
+// Integer editing with 0 <= m <= 1; false (out untouched) when the field is too narrow.
+inline bool fast_i(int32_t v, int32_t w, int32_t m, char* out) {
+  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  // Ten digits and a sign always fit in 11 columns.
+  if (w < 11) {
+    const int32_t shown = u == 0 ? m : decimal_length(u);
+    if (shown + (v < 0 ? 1 : 0) > w) return false;
+  }
+  fast::fill_blanks(out, w);
+  if (u < 10000) {
+    // Grid indices: two digit pairs, the first one without its leading zero.
+    const uint32_t high = u / 100;
+    const uint32_t low = u % 100;
+    char* const tail = out + w - 2;
+    if (high == 0) {
+      if (u != 0 || m == 1) std::memcpy(tail, fast::kBlankPairs + 2 * low, 2);
+    } else {
+      std::memcpy(tail - 2, fast::kBlankPairs + 2 * high, 2);
+      std::memcpy(tail, kDigitPairs + 2 * low, 2);
+    }
+    if (v < 0) out[w - 1 - ((u >= 10) + (u >= 100) + (u >= 1000)) - 1] = '-';
+    return true;
+  }
+  if (fast::kLittleEndian && w >= 8 && u < 100000000) {
+    // The 8-digit word with its leading zeros turned into blanks ('0' - 0x10 is ' '), stored
+    // as the field's last 8 characters; the sign goes before the first digit shown.
+    const int32_t n = u == 0 ? m : decimal_length(u);
+    const uint64_t leading = (~uint64_t{0} >> (4 * n)) >> (4 * n);  // the first 8 - n bytes
+    const uint64_t word = fast::eight_digits(u) - (leading & 0x1010101010101010ULL);
+    std::memcpy(out + w - 8, &word, 8);
+    if (v < 0) out[w - n - 1] = '-';
+    return true;
+  }
+  char* p = out + w;
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * u, 2);
+  } else if (u != 0 || m == 1) {
+    *--p = static_cast<char>('0' + u);
+  }
+  if (v < 0) p[-1] = '-';
+  return true;
+}
+
+// General editing with 7 significant digits in the F form, for 2^-4 <= |x| < 2^24. There
+// |x| = M / 2^b with M < 2^24 and 0 <= b <= 27: the integer part is I = M >> b and the fraction
+// f / 2^b with f < 2^b. Rounding at q places adds I 10^q, an integer, to the rounded fraction
+// F = floor(f 10^q / 2^b + 1/2) = (f 10^q + 2^(b-1)) >> b, exact in 64 bits (f 10^q < 2^51).
+//
+// The form and the integer-digit count p come from I alone. They are decided on |x| rounded to
+// 8 significant digits, and that rounding never carries into a new leading digit for a
+// single-precision value: below a power of ten 10^k a float is at most 10^k / (1 + 2^-24) <
+// 10^k (1 - 5.9e-8), while a carry needs at least 10^k (1 - 5e-9). So |x| < 0.1 takes the E
+// form, 0.1 <= |x| < 1 has p = 0, and otherwise p is the number of digits of I, the E form from
+// 10^7 on. The F form rounds at q = 7 - p places.
+//
+// The body is the 8 digits of I 10^(8-p) + F, whose digit after the first p is a 0 that becomes
+// the point ('0' - 2 is '.'); for p = 0 a 0 goes before it.
+//
+// Requires e >= 0 and 10 <= w - e - 2; false (out untouched) outside the range or for the E
+// form.
+inline bool fast_g7(float x, int32_t w, int32_t e, char* out) {
+  const uint32_t bits = std::bit_cast<uint32_t>(x);
+  const uint32_t biased = (bits >> 23) & 0xff;
+  if (biased - (127 - 4) > 27) return false;  // outside [2^-4, 2^24) (unsigned wrap below)
+  const uint64_t m = (bits & 0x7fffff) | 0x800000;
+  const uint32_t b = 150 - biased;
+  uint64_t integer = m >> b;
+  int32_t p = 0;
+  if (integer == 0) {
+    if (m * 10 < (uint64_t{1} << b)) return false;  // below 0.1
+  } else {
+    p = decimal_length(integer);
+    if (p > 7) return false;  // 10^7 and above
+  }
+  const uint64_t fraction = m & ((uint64_t{1} << b) - 1);
+  const uint64_t half = (uint64_t{1} << b) >> 1;
+  uint64_t rounded = (fraction * kPow10[7 - p] + half) >> b;
+  if (rounded == kPow10[7 - p]) {
+    // The fraction rounds up to a unit of the integer part; should that reach 10^p, the point
+    // moves one place: the digits are then 1 and six zeros.
+    rounded = 0;
+    if (++integer == kPow10[p]) {
+      if (p == 7) return false;
+      ++p;
+    }
+  }
+  fast::fill_blanks(out, w);
+  const int32_t end = w - e - 2;  // the body ends before this column, blanks follow
+  char* const body = out + end - 8;
+  const auto n = static_cast<uint32_t>(integer * kPow10[8 - p] + rounded);
+  if constexpr (fast::kLittleEndian) {
+    const uint64_t word = fast::eight_digits(n) - (uint64_t{2} << (8 * p));
+    std::memcpy(body, &word, 8);
+  } else {
+    uint32_t k = n;
+    for (int i = 7; i >= 0; --i, k /= 10) body[i] = static_cast<char>('0' + k % 10);
+    body[p] = '.';
+  }
+  int32_t sign_at = end - 9;
+  if (p == 0) out[sign_at--] = '0';
+  if (bits >> 31) out[sign_at] = '-';
+  return true;
+}
+
+}  // namespace textio::detail
