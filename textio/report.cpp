@@ -94,6 +94,11 @@ void set_statement_location(int32_t line, const char* source, std::size_t source
 }
 
 void begin_statement(const char* kind, int32_t unit, unsigned flags) {
+  if (state.depth == 0 && detail::standard_units_ready) [[likely]] {  // an outermost statement
+    state.depth = 1;
+    state.context = {kind, unit, flags, nullptr, 0};
+    return;
+  }
   detail::ensure_standard_units();
   if (state.depth > 0 && state.depth <= kMaxNesting) {
     state.enclosing[state.depth - 1] = state.context;

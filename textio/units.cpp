@@ -143,7 +143,30 @@ void apply_truncate_pending(Connection& c) {
 
 }  // namespace
 
+namespace {
+
+Connection& prepare_any_transfer(int32_t unit, Form form, Direction direction);
+
+}  // namespace
+
+// The road of every record after a unit's first: another write, of the unit's form, to the
+// sequential unit the last look-up found, with nothing to cut and no change of direction. The
+// checks and rules below then come down to counting the record.
 Connection& prepare_transfer(int32_t unit, Form form, Direction direction) {
+  Connection* c = detail::table.last_found;
+  if (c != nullptr && c->unit == unit && direction == Direction::write &&
+      c->last_direction == Direction::write && c->access == Access::sequential &&
+      c->action != Action::read && c->form == form && !c->truncate_pending) [[likely]] {
+    ++c->record_number;
+    return *c;
+  }
+  return prepare_any_transfer(unit, form, direction);
+}
+
+namespace {
+
+[[gnu::noinline]] Connection& prepare_any_transfer(int32_t unit, Form form,
+                                                   Direction direction) {
   Connection* c = detail::table.last_found;
   if (c == nullptr || c->unit != unit) {
     c = find_unit(unit);
@@ -186,6 +209,8 @@ Connection& prepare_transfer(int32_t unit, Form form, Direction direction) {
   if (direction != Direction::none) c->last_direction = direction;
   return *c;
 }
+
+}  // namespace
 
 void rewind_unit(int32_t unit) {
   begin_statement("REWIND", unit);
