@@ -203,17 +203,9 @@ void list_write_real(float value) {
   write_real_field(value);
 }
 
-void list_write_end() {
-  // The newline of a record that holds items, into the stage, and the record to the stream.
-  if (statement.item_seen && !statement.record_ended && statement.collect &&
-      statement.staged < kStageSize) [[likely]] {
-    statement.stage[statement.staged++] = '\n';
-    statement.byte_cnt = 0;
-    statement.record_ended = true;
-    hand_over();
-    end_statement();
-    return;
-  }
+namespace {
+
+[[gnu::noinline]] void end_any_statement() {
   if (!statement.item_seen) {
     put_char(' ');
     statement.byte_cnt = 1;
@@ -221,6 +213,24 @@ void list_write_end() {
   write_record();
   hand_over();
   end_statement();
+}
+
+}  // namespace
+
+void list_write_end() {
+  // The newline of a record that holds items, into the stage, and the record to the stream.
+  if (statement.item_seen && !statement.record_ended && statement.collect &&
+      statement.staged < kStageSize) [[likely]] {
+    statement.stage[statement.staged] = '\n';
+    const std::size_t n = statement.staged + 1;
+    statement.staged = 0;
+    statement.byte_cnt = 0;
+    statement.record_ended = true;
+    to_stream(statement.stage, n);
+    end_statement();
+    return;
+  }
+  end_any_statement();
 }
 
 }  // namespace textio

@@ -93,18 +93,27 @@ void set_statement_location(int32_t line, const char* source, std::size_t source
   state.location = {line, source, source_len};
 }
 
-void begin_statement(const char* kind, int32_t unit, unsigned flags) {
-  if (state.depth == 0 && detail::standard_units_ready) [[likely]] {  // an outermost statement
-    state.depth = 1;
-    state.context = {kind, unit, flags, nullptr, 0};
-    return;
-  }
+namespace {
+
+// The first statement of the run, and a statement begun inside another.
+[[gnu::noinline]] void begin_any_statement(const char* kind, int32_t unit, unsigned flags) {
   detail::ensure_standard_units();
   if (state.depth > 0 && state.depth <= kMaxNesting) {
     state.enclosing[state.depth - 1] = state.context;
   }
   if (state.depth < kMaxDepthCount) ++state.depth;
   state.context = {kind, unit, flags, nullptr, 0};
+}
+
+}  // namespace
+
+void begin_statement(const char* kind, int32_t unit, unsigned flags) {
+  if (state.depth == 0 && detail::standard_units_ready) [[likely]] {  // an outermost statement
+    state.depth = 1;
+    state.context = {kind, unit, flags, nullptr, 0};
+    return;
+  }
+  begin_any_statement(kind, unit, flags);
 }
 
 void set_statement_file(const char* text, std::size_t len) {
