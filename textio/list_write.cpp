@@ -145,6 +145,26 @@ inline void fill_slot(char* slot, int32_t n) {
   statement.item_seen = true;
 }
 
+// The general roads of an item and of the end of a statement. Kept out of line, so that the
+// common roads in the operations below need no frame of their own.
+[[gnu::noinline]] void write_int_field(int32_t value) {
+  write_field(fmt_i(value, kIntegerWidth, 1).data(), kIntegerWidth);
+}
+
+[[gnu::noinline]] void write_real_field(float value) {
+  write_field(fmt_g(value, kRealWidth, kRealDigits, kRealExponentDigits).data(), kRealWidth);
+}
+
+[[gnu::noinline]] void end_any_statement() {
+  if (!statement.item_seen) {
+    put_char(' ');
+    statement.byte_cnt = 1;
+  }
+  write_record();
+  hand_over();
+  end_statement();
+}
+
 }  // namespace
 
 namespace detail {
@@ -174,16 +194,6 @@ void list_write_begin(int32_t unit) {
   *g_errno = 0;  // a failing write that names no error is reported as an input/output error
 }
 
-// The general road of an item: converted into the conversion buffer, then written piece by
-// piece. Kept out of line so that the fast roads below need no frame of their own.
-[[gnu::noinline]] void write_int_field(int32_t value) {
-  write_field(fmt_i(value, kIntegerWidth, 1).data(), kIntegerWidth);
-}
-
-[[gnu::noinline]] void write_real_field(float value) {
-  write_field(fmt_g(value, kRealWidth, kRealDigits, kRealExponentDigits).data(), kRealWidth);
-}
-
 void list_write_int(int32_t value) {
   char* const slot = item_slot(kIntegerWidth);
   if (slot != nullptr && detail::fast_i(value, kIntegerWidth, 1, slot + 1)) [[likely]] {
@@ -202,20 +212,6 @@ void list_write_real(float value) {
   }
   write_real_field(value);
 }
-
-namespace {
-
-[[gnu::noinline]] void end_any_statement() {
-  if (!statement.item_seen) {
-    put_char(' ');
-    statement.byte_cnt = 1;
-  }
-  write_record();
-  hand_over();
-  end_statement();
-}
-
-}  // namespace
 
 void list_write_end() {
   // The newline of a record that holds items, into the stage, and the record to the stream.

@@ -73,13 +73,8 @@ enum class Sign { none, minus };
 // w asterisks in the conversion buffer.
 std::string_view asterisks(int32_t w);
 
-// The fast paths write a field of w <= 64 characters to out, which has room for w rounded up to
-// a multiple of 16 characters (those past w are left undefined).
-// Integer editing with 0 <= m <= 1; false (out untouched) when the field is too narrow.
-bool fast_i(int32_t v, int32_t w, int32_t m, char* out);
-// General editing with d = 7 (e >= 0, 10 <= w - e - 2) when x takes the F form and
-// 2^-4 <= |x| < 2^24; false (out untouched) otherwise.
-bool fast_g7(float x, int32_t w, int32_t e, char* out);
+// The fast paths of integer editing (m <= 1) and general editing (d = 7) are inline, in
+// textio/numtext_fast.h.
 
 // Lays sign and text out right-justified in w characters of the conversion buffer; drops a
 // leading "0" before the point when exactly one character is missing; w asterisks otherwise.
