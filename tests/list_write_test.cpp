@@ -1,0 +1,180 @@
+// The list-directed writer: records of unit 100 in a temporary directory, the record breaks at
+// column 79, and a write that fails part-way.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <regex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "support/run_tavik.h"
+#include "textio/list_write_detail.h"
+#include "textio/report.h"
+#include "textio/textio.h"
+#include "textio/units.h"
+
+namespace {
+
+using Item = std::variant<int32_t, float>;
+
+struct Terminated {
+  int status;
+};
+
+[[noreturn]] void throw_terminated(int status) {
+  throw Terminated{status};
+}
+
+// Unit 100 connects by default to fort.100 in a fresh directory that is the working directory.
+class ListWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_cwd_ = cwd;
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    unsetenv("FOR100");
+    textio::set_failure_terminator(throw_terminated);
+    textio::reset_unit_table();
+    textio::set_statement_location(120, "TAVIK", 5);
+  }
+  void TearDown() override {
+    textio::reset_unit_table();
+    textio::set_failure_terminator(nullptr);
+    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+  }
+
+  static void statement(const std::vector<Item>& items) {
+    textio::list_write_begin(100);
+    for (const Item& item : items) {
+      if (std::holds_alternative<int32_t>(item)) {
+        textio::list_write_int(std::get<int32_t>(item));
+      } else {
+        textio::list_write_real(std::get<float>(item));
+      }
+    }
+    textio::list_write_end();
+  }
+
+  // Everything written to unit 100: closing the connections flushes the stream.
+  std::string file() {
+    textio::reset_unit_table();
+    return tavik_test::read_file(dir_ / "fort.100");
+  }
+
+  tavik_test::TempDir dir_;
+  std::string old_cwd_;
+};
+
+const std::string b12 = std::string(12, ' ');
+
+struct RecordCase {
+  std::vector<Item> items;
+  std::string text;  // the records, newlines included
+};
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+const RecordCase kRecordCases[] = {
+    {{1, 1, 12.5f, -97.25f}, "            1            1    12.50000       -97.25000    \n"},
+    {{1, 2, 0.001234f, 262.75f}, "            1            2   1.2340000E-03    262.7500    \n"},
+    {{91, 181, 0.0f, -0.0f}, "           91          181    0.000000        0.000000    \n"},
+    {{3, 1, kNaN, 360.0f}, "            3            1             NaN    360.0000    \n"},
+    {{INT32_MIN, INT32_MAX, -std::numeric_limits<float>::infinity(), 1.4e-45f},
+     "  -2147483648   2147483647            -Inf   1.4012985E-45\n"},
+    // No items: one record holding one blank.
+    {{}, " \n"},
+    // Six integers fit in 78 columns; the seventh would end in column 91.
+    {{1, 2, 3, 4, 5, 6},
+     "            1            2            3            4            5            6\n"},
+    {{1, 2, 3, 4, 5, 6, 7},
+     "            1            2            3            4            5            6 \n"
+     "            7\n"},
+    // Six reals: the fifth would end in column 80; the separator stays on the first record.
+    {{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f},
+     "    1.000000        2.000000        3.000000        4.000000     \n"
+     "    5.000000        6.000000    \n"},
+    // Thirteen integers: a second break after the next six.
+    {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+     "            1            2            3            4            5            6 \n"
+     "            7            8            9           10           11           12 \n"
+     "           13\n"},
+};
+
+TEST_F(ListWrite, RecordsOfTheStatements) {
+  std::string expected;
+  for (const RecordCase& c : kRecordCases) {
+    statement(c.items);
+    expected += c.text;
+  }
+  EXPECT_EQ(file(), expected);
+}
+
+TEST_F(ListWrite, EveryStatementCountsOneRecord) {
+  for (int k = 1; k <= 3; ++k) {
+    statement({k, 1, 0.5f, 0.25f});
+    const textio::Connection* c = textio::find_unit(100);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->record_number, k);
+  }
+}
+
+// Pieces of any length: a separator that would be the 80th character starts the new record
+// itself, and a piece longer than a line is never moved out of an empty record.
+TEST_F(ListWrite, RecordBreaksBeforeSeparatorAndLongPieces) {
+  const std::string a(77, 'a');
+  const std::string c(100, 'c');
+  textio::list_write_begin(100);
+  textio::detail::write_item(a.data(), 77);  // columns 2 to 78
+  textio::detail::write_item("b", 1);        // column 79
+  textio::detail::write_item(" ", 1);        // would be column 80: new record
+  textio::detail::write_item("d", 1);
+  textio::detail::write_record();
+  textio::detail::write_record();             // just ended: nothing
+  textio::detail::write_item(c.data(), 100);  // into an empty record: stays
+  textio::detail::write_item("e", 1);
+  textio::detail::write_record();
+  textio::end_statement();
+  EXPECT_EQ(file(), " " + a + "b\n" + "  d\n" + " " + c + "\n e\n");
+}
+
+// End to end: the run ends through end_run, which flushes the file.
+TEST(ListWriteRun, RecordsReachTheFileNamedByFor100) {
+  tavik_test::RunOptions o;
+  o.program = LIST_WRITE_DRIVER;
+  o.args = {"3"};
+  o.env = {{"FOR100", "points.txt"}};
+  const tavik_test::RunResult r = tavik_test::run_tavik(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(r.has_file("fort.100"));
+  const std::string tail = b12 + "1    12.50000       -97.25000    \n";
+  EXPECT_EQ(r.file("points.txt"), b12 + "1" + tail + b12 + "2" + tail + b12 + "3" + tail);
+}
+
+// A write the device refuses ends the statement in which the stream hands its buffer over.
+TEST(ListWriteRun, FullDeviceEndsTheRunWithTheHostError) {
+  tavik_test::RunOptions o;
+  o.program = LIST_WRITE_DRIVER;
+  o.args = {"1000"};
+  o.env = {{"FOR100", "/dev/full"}};
+  const tavik_test::RunResult r = tavik_test::run_tavik(o);
+  EXPECT_EQ(r.status, 127);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      r.err, m,
+      std::regex("PGFIO/stdio: No space left on device\n"
+                 "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 28\\.\n"
+                 " File name = /dev/full    formatted, sequential access   record = ([0-9]+)\n"
+                 " In source file TAVIK, at line number 120\n")))
+      << r.err;
+  const long record = std::stol(m[1]);
+  EXPECT_GE(record, 1);
+  EXPECT_LT(record, 1000);
+}
+
+}  // namespace

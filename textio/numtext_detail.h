@@ -1,0 +1,79 @@
+// Internals of the conversion core: the digit generators, the integer digits and the field
+// layout. The writers use textio/numtext.h; tests reach these directly.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace textio::detail {
+
+// The 100 two-digit strings "00" to "99", one pair per value.
+inline constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Result of a digit generator. The digits live in the generator's scratch area until the
+// next generation.
+struct DigitString {
+  const char* digits = nullptr;
+  int32_t count = 0;
+  // ecvt: the decimal exponent P (the value is 0.D1D2...Dn x 10^P);
+  // fcvt: the number of digits before the decimal point.
+  int32_t exponent = 0;
+  bool negative = false;
+  std::string_view view() const { return {digits, static_cast<std::size_t>(count)}; }
+};
+
+// n significant digits of a finite nonzero x (n >= 1), rounded half away from zero.
+DigitString ecvt(double x, int32_t n);
+// |x| rounded half away from zero at q digits after the point (x finite, q >= 0).
+DigitString fcvt(double x, int32_t q);
+
+// Decimal digits of |v| without leading zeros (none for 0), and whether v < 0.
+struct IntDigits {
+  char digits[10];
+  int32_t count = 0;
+  bool negative = false;
+  std::string_view view() const { return {digits, static_cast<std::size_t>(count)}; }
+};
+IntDigits conv_int(int32_t v);
+
+enum class Sign { none, minus };
+
+// Lays sign and text out right-justified in w characters of the conversion buffer; drops a
+// leading "0" before the point when exactly one character is missing; w asterisks otherwise.
+std::string_view put_buf(int32_t w, Sign sign, std::string_view text);
+
+// ---- Exact digit generation shared by the generators and the editing routines ----------
+
+// Truncated decimal digits of a finite nonzero magnitude: the value is
+// 0.D1D2...Dcount x 10^exponent plus whatever follows, and nothing nonzero follows when exact.
+struct ExactDigits {
+  const char* digits = nullptr;
+  int32_t count = 0;
+  int32_t exponent = 0;
+  bool exact = false;
+};
+
+// Generates the digits of |x| (finite, nonzero) far enough that at least sig_limit significant
+// digits, or every digit down to frac_limit places after the point, are present (fewer only
+// when the expansion ends before). The digits live in a scratch area until the next call.
+ExactDigits exact_digits(double x, int32_t sig_limit, int32_t frac_limit);
+
+// Rounds the digits half away from zero to keep k significant digits (k >= 1), writing k digits
+// to out. Returns 1 when the rounding carried into a new leading digit (out then holds 1 and
+// k - 1 zeros, for a value one power of ten higher), else 0.
+int32_t round_digits(const ExactDigits& digits, int32_t k, char* out);
+
+// True when rounding to k significant digits (k >= 1) carries into a new leading digit.
+bool rounds_to_power(const ExactDigits& digits, int32_t k);
+
+// fcvt's digits, integer-digit count included, from digits generated at least q + 1 places
+// after the point (sign not set). The result lives in the generators' output area.
+DigitString fixed_from(const ExactDigits& digits, int32_t q);
+
+// The generators' output area, at least n characters (overwritten by ecvt, fcvt, fixed_from).
+char* digit_area(std::size_t n);
+
+}  // namespace textio::detail
