@@ -1,0 +1,333 @@
+// The format-directed write statement: the echo lines of the worked example byte for byte, the
+// field edge cases, the layout of fields in the record, reversion, the record buffer across
+// statements, and every failure with its report. In-process statements write to unit 100,
+// connected by default to a file of a temporary directory; the end-to-end cases run a driver
+// program that writes on unit 6.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/run_tavik.h"
+#include "textio/report.h"
+#include "textio/textio.h"
+#include "textio/units.h"
+
+namespace {
+
+using tavik_test::RunOptions;
+using tavik_test::Stream;
+
+struct Item {
+  char kind;  // 'c' characters, 'i' integer, 'r' real
+  std::string chars;
+  int32_t i = 0;
+  float x = 0;
+};
+Item C(std::string s) { return {'c', std::move(s)}; }
+Item I(int32_t v) { return {'i', "", v}; }
+Item R(float v) { return {'r', "", 0, v}; }
+
+const float kNaN = std::nanf("");
+
+// The six echo lines of the worked example: line, format, label, value, the line written.
+struct EchoCase {
+  int line;
+  const char* format;
+  const char* label;
+  Item value;
+  std::string expected;
+};
+
+const EchoCase kWorkedExample[] = {
+    {197, "(a8,i5)", "IM    = ", I(91), "IM    =    91"},
+    {198, "(a8,i5)", "JM    = ", I(181), "JM    =   181"},
+    {199, "(a8,f20.18)", "DLMD  = ", R(0.0833333f), "DLMD  = 0.083333298563957214"},
+    {200, "(a8,f20.18)", "DPHD  = ", R(0.0769231f), "DPHD  = 0.076923102140426636"},
+    {201, "(a8,f7.2)", "TLM0D = ", R(-97.0f), "TLM0D =  -97.00"},
+    {202, "(a8,f7.2)", "TPH0D = ", R(40.0f), "TPH0D =   40.00"},
+};
+
+const EchoCase kEdgeCases[] = {
+    {197, "(a8,i5)", "IM    = ", I(123456), "IM    = *****"},
+    {197, "(a8,i5)", "IM    = ", I(-1234), "IM    = -1234"},
+    {197, "(a8,i5)", "IM    = ", I(0), "IM    =     0"},
+    {199, "(a8,f20.18)", "DLMD  = ", R(-0.08f), "DLMD  = -.079999998211860657"},
+    {199, "(a8,f20.18)", "DLMD  = ", R(-1.5f), "DLMD  = " + std::string(20, '*')},
+    {199, "(a8,f20.18)", "DLMD  = ", R(10.0f), "DLMD  = " + std::string(20, '*')},
+    {199, "(a8,f20.18)", "DLMD  = ", R(kNaN), "DLMD  = " + std::string(17, ' ') + "NaN"},
+    {201, "(a8,f7.2)", "TLM0D = ", R(-1000.0f), "TLM0D = *******"},
+    {201, "(a8,f7.2)", "TLM0D = ", R(-0.0f), "TLM0D =    0.00"},
+    {197, "(a8,i5)x", "IM    = ", I(91), "IM    =    91"},
+};
+
+struct Terminated {
+  int status;
+};
+[[noreturn]] void throw_terminated(int status) { throw Terminated{status}; }
+
+void put(const Item& item) {
+  switch (item.kind) {
+    case 'c': textio::format_write_chars(item.chars.data(), item.chars.size()); break;
+    case 'i': textio::format_write_int(item.i); break;
+    default: textio::format_write_real(item.x); break;
+  }
+}
+
+void statement(const std::string& format, const std::vector<Item>& items) {
+  textio::format_compile(format.data(), format.size());
+  textio::format_write_begin(100);
+  for (const Item& item : items) put(item);
+  textio::format_write_end();
+}
+
+class FormatWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    textio::reset_unit_table();
+    textio::reset_statement_state();
+    textio::set_failure_terminator(throw_terminated);
+    setenv("FOR100", path_.c_str(), 1);
+    textio::set_statement_location(197, "TAVIK", 5);
+  }
+  void TearDown() override {
+    textio::reset_unit_table();
+    textio::set_failure_terminator(nullptr);
+    unsetenv("FOR100");
+  }
+  // Everything unit 100 received so far, its stream's buffer included.
+  std::string written() {
+    textio::Connection* c = textio::find_unit(100);
+    if (c == nullptr) return "";
+    std::fflush(c->stream);
+    return tavik_test::read_file(path_);
+  }
+  // Runs a statement that must fail; returns the headline of its report.
+  std::string failure(const std::function<void()>& run) {
+    testing::internal::CaptureStderr();
+    bool ended = false;
+    try {
+      run();
+    } catch (const Terminated& t) {
+      ended = true;
+      EXPECT_EQ(t.status, 127);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended) << "the statement did not fail";
+    return err.substr(0, err.find('\n'));
+  }
+
+  tavik_test::TempDir dir_;
+  std::string path_ = dir_ / "out";
+};
+
+TEST_F(FormatWrite, WorkedExampleByteForByte) {
+  std::string expected;
+  for (const EchoCase& c : kWorkedExample) {
+    textio::set_statement_location(c.line, "TAVIK", 5);
+    statement(c.format, {C(c.label), c.value});
+    expected += c.expected + "\n";
+  }
+  EXPECT_EQ(written(), expected);
+  EXPECT_EQ(textio::find_unit(100)->record_number, 6);
+}
+
+TEST_F(FormatWrite, FieldEdgeCases) {
+  std::string expected;
+  for (const EchoCase& c : kEdgeCases) {
+    statement(c.format, {C(c.label), c.value});
+    expected += c.expected + "\n";
+  }
+  EXPECT_EQ(written(), expected);
+}
+
+// Placement of fields, the end of the format, reversion and the records a statement ends.
+struct LayoutCase {
+  const char* format;
+  std::vector<Item> items;
+  std::string output;
+};
+
+const LayoutCase kLayoutCases[] = {
+    {"(a10)", {C("abc")}, "       abc\n"},
+    {"(a2)", {C("abc")}, "ab\n"},
+    {"(a)", {C("abc")}, "abc\n"},
+    {"(a5)", {C("")}, "     \n"},
+    {"(a,a)", {C("ab"), C("cd")}, "abcd\n"},
+    {"(a8i5)", {C("IM    = "), I(7)}, "IM    =     7\n"},
+    {"(i5.3,i2.0,i2.0)", {I(7), I(0), I(-1)}, "  007  -1\n"},
+    {"(a)", {C("x"), C("y")}, "x\ny\n"},
+    {"(a,(i3))", {C("n"), I(1), I(2), I(3)}, "n  1\n  2\n  3\n"},
+    {"(f7.2,(a,i3))", {R(1.5f), C("x"), I(1), C("y"), I(2)}, "   1.50x  1\ny  2\n"},
+    {"(a8,i5)", {C("IM    = ")}, "IM    = \n"},
+    {"(a8,i5)", {}, "\n"},
+    {"()", {}, "\n"},
+    {"(a,a,a,a,a,a,a,a,a,a,a,a)",
+     {C("a"), C("b"), C("c"), C("d"), C("e"), C("f"), C("g"), C("h"), C("i"), C("j")},
+     "abcdefghij\n"},
+    {"(a150,a150)", {C(std::string(150, 'p')), C(std::string(150, 'q'))},
+     std::string(150, 'p') + std::string(150, 'q') + "\n"},
+};
+
+TEST_F(FormatWrite, LayoutOfRecords) {
+  for (const LayoutCase& c : kLayoutCases) {
+    const std::string before = written();
+    statement(c.format, c.items);
+    EXPECT_EQ(written().substr(before.size()), c.output) << "format " << c.format;
+  }
+}
+
+// The record buffer grows with blanks and every statement leaves it blank: a field skipped
+// over by A shows blanks, never the text of an earlier record or of a failed statement.
+TEST_F(FormatWrite, RecordBufferStaysBlankAcrossStatements) {
+  statement("(a500)", {C("z")});  // beyond the first 200 positions
+  statement("(a300)", {C(std::string(300, 'x'))});
+  statement("(a250)", {C("y")});
+  failure([] { statement("(a400,i5)", {C(std::string(400, 'w')), R(1.0f)}); });
+  statement("(a450)", {C("v")});
+  statement("(a8,i5)", {C("IM    = "), I(91)});
+  EXPECT_EQ(written(), std::string(499, ' ') + "z\n" + std::string(300, 'x') + "\n" +
+                           std::string(249, ' ') + "y\n" + std::string(449, ' ') + "v\n" +
+                           "IM    =    91\n");
+}
+
+// Failures: the format text, the items, the headline of the report and what reached the
+// stream. A compile error, reported by format_write_begin, leaves the stream untouched.
+struct FailureCase {
+  const char* format;
+  std::vector<Item> items;
+  int code;
+  const char* message;
+  std::string output;
+};
+
+const FailureCase kFailureCases[] = {
+    {"a8,i5)", {C("IM    = "), I(91)}, 240, "no initial left parenthesis in format string", ""},
+    {"", {}, 240, "no initial left parenthesis in format string", ""},
+    {"(a8,(5))", {C("IM    = ")}, 221, "syntax error in format string", ""},
+    {"(a8,(i5", {C("IM    = ")}, 222, "unbalanced parentheses in format string", ""},
+    {"(a8,k5)", {C("IM    = ")}, 226, "unrecognized edit descriptor letter in format", ""},
+    {"(a8,", {C("IM    = ")}, 241, "unexpected end of format string", ""},
+    {"(a8,f20)", {C("DLMD  = ")}, 249, "error in format - illegal E, F, G or D descriptor", ""},
+    {"(a8,f20.)", {C("DLMD  = ")}, 250,
+     "error in format - number missing after '.', '-', or '+'", ""},
+    {"(a8;i5)", {C("IM    = ")}, 251, "illegal character in format string", ""},
+    {"(a8,1x,i5)", {C("IM    = ")}, 234, "invalid edit descriptor", ""},
+    {"(a8,f7.2)", {C("TLM0D = "), I(1)}, 235, "edit descriptor does not match item type", ""},
+    {"(a8,i5)", {C("IM    = "), R(1.0f)}, 235, "edit descriptor does not match item type", ""},
+    {"(i5)", {C("IM    = ")}, 235, "edit descriptor does not match item type", ""},
+    {"(a8)", {I(1)}, 235, "edit descriptor does not match item type", ""},
+    {"(a8,i5)", {C("IM    = "), I(1), I(2)}, 235, "edit descriptor does not match item type",
+     "IM    =     1\n"},
+    {"(a8,i)", {C("IM    = "), I(1)}, 234, "invalid edit descriptor", ""},
+    {"(a8,f)", {C("DLMD  = "), R(1.0f)}, 234, "invalid edit descriptor", ""},
+    {"()", {C("IM    = ")}, 246, "infinite format scan for edit descriptor", "\n"},
+};
+
+TEST_F(FormatWrite, FailuresAndTheirReports) {
+  statement("(a8,i5)", {C("IM    = "), I(91)});
+  const std::string first = "IM    =    91\n";
+  ASSERT_EQ(written(), first);
+  for (const FailureCase& c : kFailureCases) {
+    const std::string before = written();
+    const std::string headline = failure([&] { statement(c.format, c.items); });
+    EXPECT_EQ(headline, "PGFIO-F-" + std::to_string(c.code) + "/formatted write/unit=100/" +
+                            c.message + ".")
+        << "format " << c.format;
+    EXPECT_EQ(written().substr(before.size()), c.output) << "format " << c.format;
+  }
+  // The unit still works after every one of them.
+  statement("(a8,i5)", {C("JM    = "), I(181)});
+  EXPECT_EQ(written().substr(written().size() - 14), "JM    =   181\n");
+}
+
+// ---- End to end: unit 6 on standard output ----------------------------------------------------
+
+std::vector<std::string> echo_steps(const EchoCase& c) {
+  std::string value;
+  if (c.value.kind == 'i') value = "int:" + std::to_string(c.value.i);
+  if (c.value.kind == 'r') {
+    char text[64];
+    std::snprintf(text, sizeof text, "real:%a", static_cast<double>(c.value.x));
+    value = text;
+  }
+  return {"at:" + std::to_string(c.line), std::string("format:") + c.format, "begin:6",
+          std::string("chars:") + c.label, value, "end"};
+}
+
+RunOptions driver(const std::vector<std::vector<std::string>>& statements) {
+  RunOptions o;
+  o.program = FORMAT_WRITE_DRIVER;
+  for (const auto& s : statements) o.args.insert(o.args.end(), s.begin(), s.end());
+  return o;
+}
+
+const std::string kStdoutLine1 = " File name = stdout     formatted, sequential access   record = 1\n";
+
+TEST(FormatWriteUnit6, WorkedExampleOnStandardOutput) {
+  std::vector<std::vector<std::string>> statements;
+  std::string expected;
+  for (const EchoCase& c : kWorkedExample) {
+    statements.push_back(echo_steps(c));
+    expected += c.expected + "\n";
+  }
+  const auto r = tavik_test::run_tavik(driver(statements));
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(expected.size(), 13u + 13 + 28 + 28 + 15 + 15 + 6);
+}
+
+TEST(FormatWriteUnit6, CompileErrorWritesNothingOfItsStatement) {
+  RunOptions o = driver({{"unbuffered"},
+                         echo_steps(kWorkedExample[0]),
+                         {"at:198", "format:a8,i5)", "begin:6", "chars:JM    = ", "int:181",
+                          "end"}});
+  const auto r = tavik_test::run_tavik(o);
+  EXPECT_EQ(r.out, "IM    =    91\n");
+  EXPECT_EQ(r.err,
+            "PGFIO-F-240/formatted write/unit=6/no initial left parenthesis in format string.\n"
+            " File name = stdout     formatted, sequential access   record = 2\n"
+            " In source file TAVIK, at line number 198\n");
+  EXPECT_EQ(r.status, 127);
+}
+
+// A full device: the record itself (unbuffered, or longer than the stream's buffer) or, for an
+// empty record, the newline is refused.
+TEST(FormatWriteUnit6, RefusedRecordIsAHostError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"unbuffered", "at:197", "format:(a8,i5)", "begin:6", "chars:IM    = ", "int:91", "end"},
+      {"unbuffered", "at:197", "format:()", "begin:6", "end"},
+      {"at:197", "format:(a10000)", "begin:6", "chars:x", "end"},
+  };
+  for (const auto& steps : cases) {
+    RunOptions o = driver({steps});
+    o.stdout_mode = Stream::dev_full;
+    const auto r = tavik_test::run_tavik(o);
+    EXPECT_EQ(r.err,
+              "PGFIO/stdio: No space left on device\n"
+              "PGFIO-F-/formatted write/unit=6/error code returned by host stdio - 28.\n" +
+                  kStdoutLine1 + " In source file TAVIK, at line number 197\n")
+        << steps[2];
+    EXPECT_EQ(r.status, 127);
+  }
+}
+
+TEST(FormatWriteUnit6, RecordBufferThatCannotGrowIs210) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  RunOptions o = driver({{"at:197", "format:(a2000000000)", "begin:6", "chars:x", "end"}});
+  o.address_space_limit = 256ull << 20;
+  const auto r = tavik_test::run_tavik(o);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "PGFIO-F-210/formatted write/unit=6/dynamic memory allocation failed.\n" +
+                kStdoutLine1 + " In source file TAVIK, at line number 197\n");
+  EXPECT_EQ(r.status, 127);
+}
+
+}  // namespace

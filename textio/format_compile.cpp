@@ -1,0 +1,248 @@
+// format_compile: turns the text of a format into the entry list the writer walks.
+//
+// The writer edits character items with A, integers with I and reals with F; these three
+// descriptors, commas, groups in parentheses and the closing parenthesis of the outer pair
+// are compiled. The other constructs of the format language are recognised and rejected with
+// code 234 ("invalid edit descriptor"): the descriptors written with B, D, E, G, H, L, O, P,
+// Q, R, S, T, X and Z, quoted strings (' and "), the slash, the colon, the dollar sign, signed
+// numbers (scale factors), repeat counts before descriptors and groups, and a width of 0 (the
+// minimal-width form). The letters C, J, K, M, N, U, V, W and Y give 226, and every character
+// outside the format language (control characters other than tab and carriage return, NUL,
+// bytes above 127, '*', ';' and the like) gives 251.
+//
+// Descriptors need not be separated by commas ("(a8i5)" compiles like "(a8,i5)"), but a comma
+// must stand between two items: a leading, doubled or trailing comma gives 221. A point where
+// no I or F width precedes it gives 221, and so does a number that does not fit 32 bits.
+// A compiled I without width, or F without width, is rejected with 234 when an item meets it.
+// When the entry list cannot be allocated the result is 210, as for the record buffer.
+// When the text ends inside the outer pair the result is 222 if a group is still open and 241
+// otherwise, whatever token was in progress.
+//
+// The scan is one pass over the text without recursion; it reads no character at or past the
+// given length and stops at the first error.
+#include <cstdint>
+#include <new>
+
+#include "textio/format.h"
+#include "textio/textio.h"
+
+namespace textio {
+
+namespace detail {
+
+void CompiledFormat::push_back(const FormatEntry& e) {
+  if (!spilled_ && size_ < inline_capacity) {
+    inline_[size_++] = e;
+    return;
+  }
+  if (!spilled_) {
+    overflow_.assign(inline_.begin(), inline_.begin() + size_);
+    spilled_ = true;
+  }
+  overflow_.push_back(e);
+  ++size_;
+}
+
+void CompiledFormat::set_error(int32_t code) {
+  clear();
+  inline_[0] = FormatEntry{FormatOp::error, code, 0};
+  size_ = 1;
+}
+
+CompiledFormat& compiled_format() {
+  static CompiledFormat slot;
+  return slot;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::CompiledFormat;
+using detail::FormatEntry;
+using detail::FormatOp;
+
+constexpr int32_t code_syntax = 221;
+constexpr int32_t code_unbalanced = 222;
+constexpr int32_t code_unknown_letter = 226;
+constexpr int32_t code_not_implemented = 234;
+constexpr int32_t code_no_left_parenthesis = 240;
+constexpr int32_t code_unexpected_end = 241;
+constexpr int32_t code_illegal_f = 249;
+constexpr int32_t code_number_missing = 250;
+constexpr int32_t code_illegal_character = 251;
+
+// Groups inside the outer pair nest at most this deep.
+constexpr int max_group_depth = 20;
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+unsigned char upper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// The code a character gives where an item may begin but cannot: the letters without a
+// descriptor give 226, the rest of the language not compiled here 234, anything else 251.
+int32_t code_of_stray(unsigned char c) {
+  switch (upper(c)) {
+    case 'C': case 'J': case 'K': case 'M': case 'N': case 'U': case 'V': case 'W': case 'Y':
+      return code_unknown_letter;
+    case 'B': case 'D': case 'E': case 'G': case 'H': case 'L': case 'O': case 'P': case 'Q':
+    case 'R': case 'S': case 'T': case 'X': case 'Z':
+    case '\'': case '"': case '/': case ':': case '$': case '+': case '-':
+      return code_not_implemented;
+    default:
+      return code_illegal_character;
+  }
+}
+
+class Compiler {
+ public:
+  Compiler(const char* text, std::size_t len, CompiledFormat& out)
+      : text_(reinterpret_cast<const unsigned char*>(text)), len_(text ? len : 0), out_(out) {}
+
+  // Fills the output with the entries and the end entry; returns 0 or an error code.
+  int32_t run();
+
+ private:
+  bool at_end() const { return pos_ >= len_; }
+  unsigned char peek() const { return text_[pos_]; }
+  // Blanks, tabs and carriage returns between tokens.
+  void skip_separators() {
+    while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\r')) ++pos_;
+  }
+  // The code for a text that ends inside the outer pair.
+  int32_t end_code() const { return depth_ > 0 ? code_unbalanced : code_unexpected_end; }
+  // Reads the number at a digit; blanks inside it are skipped. 0 or an error code.
+  int32_t read_number(int32_t& value);
+  // Reads the descriptor at the letter A, I or F and appends its entry. 0 or an error code.
+  int32_t read_descriptor(unsigned char letter);
+
+  const unsigned char* text_;
+  std::size_t len_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  CompiledFormat& out_;
+};
+
+int32_t Compiler::read_number(int32_t& value) {
+  int64_t v = 0;
+  while (!at_end() && (is_digit(peek()) || peek() == ' ')) {
+    if (peek() != ' ') {
+      v = v * 10 + (peek() - '0');
+      if (v > INT32_MAX) return code_syntax;
+    }
+    ++pos_;
+  }
+  value = static_cast<int32_t>(v);
+  return 0;
+}
+
+int32_t Compiler::read_descriptor(unsigned char letter) {
+  ++pos_;  // the letter
+  skip_separators();
+  if (at_end()) return end_code();
+  if (!is_digit(peek())) {
+    out_.push_back({letter == 'A' ? FormatOp::a : letter == 'I' ? FormatOp::i : FormatOp::f});
+    return 0;
+  }
+  FormatEntry e;
+  if (int32_t code = read_number(e.w)) return code;
+  if (e.w == 0) return code_not_implemented;
+  if (letter == 'A') {
+    e.op = FormatOp::a_width;
+    out_.push_back(e);
+    return 0;
+  }
+  skip_separators();
+  if (at_end()) return end_code();
+  if (peek() != '.') {
+    if (letter == 'F') return code_illegal_f;
+    e.op = FormatOp::i_width;
+    e.d = 1;
+    out_.push_back(e);
+    return 0;
+  }
+  ++pos_;  // the point
+  skip_separators();
+  if (at_end()) return end_code();
+  if (!is_digit(peek())) return code_number_missing;
+  if (int32_t code = read_number(e.d)) return code;
+  e.op = letter == 'I' ? FormatOp::i_width : FormatOp::f_width;
+  out_.push_back(e);
+  return 0;
+}
+
+int32_t Compiler::run() {
+  while (!at_end() && peek() == ' ') ++pos_;
+  if (at_end() || peek() != '(') return code_no_left_parenthesis;
+  ++pos_;
+
+  // What the last token was: the comma and group rules depend on it.
+  enum class Last { open, comma, item } last = Last::open;
+  // Entry index at which each open group began; [1] is the current top-level group.
+  std::size_t group_start[max_group_depth + 1] = {};
+  int32_t reversion = 0;
+
+  for (;;) {
+    skip_separators();
+    if (at_end()) return end_code();
+    const unsigned char c = peek();
+    const unsigned char u = upper(c);
+    if (c == ',') {
+      if (last != Last::item) return code_syntax;
+      last = Last::comma;
+      ++pos_;
+    } else if (c == '(') {
+      if (depth_ == max_group_depth) return code_syntax;
+      ++depth_;
+      group_start[depth_] = out_.size();
+      last = Last::open;
+      ++pos_;
+    } else if (c == ')') {
+      if (last == Last::comma) return code_syntax;
+      ++pos_;
+      if (depth_ == 0) break;  // the outer pair is closed; the rest of the text is ignored
+      if (last == Last::open) return code_syntax;  // empty group
+      if (depth_ == 1) reversion = static_cast<int32_t>(group_start[1]);
+      --depth_;
+      last = Last::item;
+    } else if (u == 'A' || u == 'I' || u == 'F') {
+      if (int32_t code = read_descriptor(u)) return code;
+      last = Last::item;
+    } else if (is_digit(c)) {
+      // A number where an item begins would be a repeat count, or the count of H, X or P.
+      int32_t count = 0;
+      if (int32_t code = read_number(count)) return code;
+      skip_separators();
+      if (at_end()) return end_code();
+      const unsigned char next = peek();
+      if (next == ',' || next == ')' || next == '.' || is_digit(next)) return code_syntax;
+      const unsigned char nu = upper(next);
+      if (next == '(' || nu == 'A' || nu == 'I' || nu == 'F') return code_not_implemented;
+      return code_of_stray(next);
+    } else if (c == '.') {
+      return code_syntax;
+    } else {
+      return code_of_stray(c);
+    }
+  }
+  out_.push_back({FormatOp::end, reversion, 0});
+  return 0;
+}
+
+}  // namespace
+
+void format_compile(const char* text, std::size_t len) {
+  CompiledFormat& out = detail::compiled_format();
+  out.clear();
+  int32_t code = 0;
+  try {
+    code = Compiler(text, len, out).run();
+  } catch (const std::bad_alloc&) {
+    code = 210;  // the entry list could not be allocated: reported like the record buffer's
+  }
+  if (code != 0) out.set_error(code);
+}
+
+}  // namespace textio
