@@ -1,0 +1,310 @@
+// The namelist reader against the table of input cases (tests/data/namelist_cases.txt): each
+// input is read through the library as the run sequence reads it (connect, rewind, read),
+// the stored values are compared by their bits and a failure by its whole report.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/namelist_cases.h"
+#include "support/run_tavik.h"
+#include "textio/report.h"
+#include "textio/textio.h"
+#include "textio/units.h"
+
+namespace {
+
+using tavik_test::NamelistCase;
+
+// The texts of the failure codes the reader raises.
+const char* message(int32_t code) {
+  switch (code) {
+    case 210: return "dynamic memory allocation failed";
+    case 225: return "lexical error-- unknown token type";
+    case 228: return "end of file reached without finding group";
+    case 229: return "end of file reached while processing group";
+    case 231: return "error on data conversion";
+    case 233: return "too many constants to initialize group item";
+    case 239: return "entity name is not member of group";
+    case 244: return "syntax error - entity name expected";
+    case 245: return "syntax error within group definition";
+    default: return "?";
+  }
+}
+
+std::string expected_report(int32_t code, int64_t record) {
+  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + message(code) +
+         ".\n File name = NAMELIST_CONF    formatted, sequential access   record = " +
+         std::to_string(record) + "\n In source file TAVIK, at line number 104\n";
+}
+
+struct Failed {};
+[[noreturn]] void throw_failure(int) { throw Failed{}; }
+
+uint32_t bits(float x) {
+  uint32_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+std::string hex(uint32_t b) {
+  char s[16];
+  std::snprintf(s, sizeof s, "0x%08X", b);
+  return s;
+}
+
+// Standard error of the process goes to a file while the object lives.
+class StderrCapture {
+ public:
+  explicit StderrCapture(const std::string& path) : path_(path) {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  ~StderrCapture() { restore(); }
+  std::string text() {
+    restore();
+    return tavik_test::read_file(path_);
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+struct Outcome {
+  bool failed = false;
+  std::string report;
+  int32_t im = 0, jm = 0;
+  float reals[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Each read runs in a fresh directory with a fresh unit table and a terminator that throws,
+// so a failure comes back here with its report on the captured standard error.
+class NamelistRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    previous_dir_ = cwd;
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    ::unsetenv("LANG");
+    textio::set_failure_terminator(throw_failure);
+  }
+  void TearDown() override {
+    textio::reset_unit_table();
+    textio::set_failure_terminator(nullptr);
+    ASSERT_EQ(::chdir(previous_dir_.c_str()), 0);
+  }
+
+  // Connects unit 1 to NAMELIST_CONF, rewinds it and reads the group.
+  Outcome read_group() {
+    textio::reset_unit_table();
+    textio::reset_statement_state();
+    Outcome o;
+    const textio::NamelistItem items[] = {
+        {"im", textio::ItemKind::integer32, &o.im},
+        {"jm", textio::ItemKind::integer32, &o.jm},
+        {"dlmd", textio::ItemKind::real32, &o.reals[0]},
+        {"dphd", textio::ItemKind::real32, &o.reals[1]},
+        {"tlm0d", textio::ItemKind::real32, &o.reals[2]},
+        {"tph0d", textio::ItemKind::real32, &o.reals[3]},
+    };
+    const textio::NamelistGroup parmconf{"parmconf", 8, items, 6};
+    textio::OpenSpecifiers conf;
+    conf.file = {"NAMELIST_CONF", 13};
+    conf.status = {"OLD", 3};
+    StderrCapture capture(dir_ / "stderr");
+    try {
+      textio::set_statement_location(102, "TAVIK", 5);
+      textio::open_unit(1, conf);
+      textio::set_statement_location(103, "TAVIK", 5);
+      textio::rewind_unit(1);
+      textio::set_statement_location(104, "TAVIK", 5);
+      textio::namelist_read(1, parmconf);
+    } catch (const Failed&) {
+      o.failed = true;
+    }
+    o.report = capture.text();
+    return o;
+  }
+
+  Outcome read_group(const std::string& input) {
+    tavik_test::write_file(dir_ / "NAMELIST_CONF", input);
+    return read_group();
+  }
+
+  tavik_test::TempDir dir_;
+  std::string previous_dir_;
+};
+
+// ---- The table ------------------------------------------------------------------------------
+
+std::string load_error;
+
+std::vector<NamelistCase> table() {
+  try {
+    return tavik_test::load_namelist_cases(TAVIK_TEST_DATA "/namelist_cases.txt");
+  } catch (const std::exception& e) {
+    load_error = e.what();
+    return {};
+  }
+}
+
+TEST(NamelistTable, Loads) {
+  const auto cases = table();
+  EXPECT_EQ(load_error, "");
+  EXPECT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    EXPECT_NO_THROW(tavik_test::decode_input(c.input)) << "line " << c.line;
+  }
+}
+
+}  // namespace
+
+namespace tavik_test {
+// Cases are named by their line of the table in test output.
+void PrintTo(const NamelistCase& c, std::ostream* os) { *os << "line " << c.line << " " << c.name; }
+}  // namespace tavik_test
+
+namespace {
+
+class NamelistCases : public NamelistRead, public ::testing::WithParamInterface<NamelistCase> {};
+
+void expect_values(const NamelistCase& c, const Outcome& o) {
+  EXPECT_EQ(o.im, c.im) << "IM";
+  EXPECT_EQ(o.jm, c.jm) << "JM";
+  const char* names[] = {"DLMD", "DPHD", "TLM0D", "TPH0D"};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(hex(bits(o.reals[k])), hex(c.real_bits[k])) << names[k];
+  }
+}
+
+TEST_P(NamelistCases, ReadsAsTheTableSays) {
+  const NamelistCase& c = GetParam();
+  SCOPED_TRACE("namelist_cases.txt line " + std::to_string(c.line) + ": " + c.name);
+  const Outcome o = read_group(tavik_test::decode_input(c.input));
+  if (c.accepted) {
+    EXPECT_FALSE(o.failed);
+    EXPECT_EQ(o.report, "");
+  } else {
+    EXPECT_TRUE(o.failed);
+    EXPECT_EQ(o.report, expected_report(c.code, c.record));
+  }
+  if (c.values_given) expect_values(c, o);
+}
+
+std::string case_name(const ::testing::TestParamInfo<NamelistCase>& info) {
+  std::string name = "line" + std::to_string(info.param.line) + "_";
+  for (char ch : info.param.name) {
+    name += (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
+                ? ch
+                : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NamelistCases, ::testing::ValuesIn(table()), case_name);
+
+// ---- Beyond the table -----------------------------------------------------------------------
+
+// A read the host refuses (the configuration is a directory) is reported with the host's
+// error number, on the record being read.
+TEST_F(NamelistRead, ReadFailureReportsHostError) {
+  ASSERT_EQ(::mkdir((dir_ / "NAMELIST_CONF").c_str(), 0755), 0);
+  const Outcome o = read_group();
+  EXPECT_TRUE(o.failed);
+  EXPECT_EQ(o.report,
+            "PGFIO/stdio: " + std::string(std::strerror(EISDIR)) +
+                "\nPGFIO-F-/namelist read/unit=1/error code returned by host stdio - " +
+                std::to_string(EISDIR) +
+                ".\n File name = NAMELIST_CONF    formatted, sequential access   record = 1\n"
+                " In source file TAVIK, at line number 104\n");
+}
+
+// The reader stops at the end sign: what follows stays unread in the stream.
+TEST_F(NamelistRead, NothingIsReadAfterTheEndSign) {
+  tavik_test::write_file(dir_ / "NAMELIST_CONF", "&parmconf im = 1 /rest\nnext\n");
+  const Outcome o = read_group();
+  ASSERT_FALSE(o.failed);
+  textio::Connection* unit = textio::find_unit(1);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->record_number, 1);
+  char rest[16] = {};
+  ASSERT_NE(std::fgets(rest, sizeof rest, unit->stream), nullptr);
+  EXPECT_STREQ(rest, "next\n");
+}
+
+// The input buffer keeps its grown capacity: a short record after a long one in a later
+// statement is read whole, nothing of the long one left in it.
+TEST_F(NamelistRead, LaterReadAfterLongRecord) {
+  Outcome o = read_group("&parmconf jm = 2 dlmd = " + std::string(5000, '1') + "\n/\n");
+  EXPECT_TRUE(o.failed);
+  EXPECT_EQ(o.report, expected_report(231, 1));
+  o = read_group("&parmconf im = 9 /");
+  EXPECT_FALSE(o.failed);
+  EXPECT_EQ(o.im, 9);
+  EXPECT_EQ(o.jm, 0);
+}
+
+// ---- Through a program ----------------------------------------------------------------------
+
+// An endless record (the configuration is the zero device) exhausts memory while the input
+// buffer grows: the failure is reported as a failed memory request of the read statement.
+TEST(NamelistProgram, EndlessRecordExhaustsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not go with the address sanitizer";
+#endif
+  tavik_test::RunOptions o;
+  o.program = NAMELIST_DRIVER;
+  o.prepare = [](const std::string& dir) {
+    ASSERT_EQ(::symlink("/dev/zero", (dir + "/NAMELIST_CONF").c_str()), 0);
+  };
+  o.address_space_limit = 256ull << 20;
+  const auto r = tavik_test::run_tavik(o);
+  EXPECT_EQ(r.status, 127);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, expected_report(210, 1));
+}
+
+// The whole table once more, end to end: status 0 and the six values on standard output, or
+// status 127 with the report alone.
+TEST(NamelistProgram, TableEndToEnd) {
+  for (const NamelistCase& c : table()) {
+    SCOPED_TRACE("namelist_cases.txt line " + std::to_string(c.line) + ": " + c.name);
+    tavik_test::RunOptions o;
+    o.program = NAMELIST_DRIVER;
+    o.namelist = tavik_test::decode_input(c.input);
+    const auto r = tavik_test::run_tavik(o);
+    if (c.accepted) {
+      char values[96];
+      std::snprintf(values, sizeof values, "%d %d 0x%08X 0x%08X 0x%08X 0x%08X\n", c.im, c.jm,
+                    c.real_bits[0], c.real_bits[1], c.real_bits[2], c.real_bits[3]);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, values);
+    } else {
+      EXPECT_EQ(r.status, 127);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, expected_report(c.code, c.record));
+    }
+  }
+}
+
+}  // namespace
