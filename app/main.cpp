@@ -1,7 +1,8 @@
 // The executable's entry: the run sequence once, then the end of the run.
 #include "grid/run.h"
+#include "textio/textio.h"
 
 int main() {
   grid::run_sequence();
-  return 0;
+  textio::end_run(0);
 }

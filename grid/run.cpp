@@ -1,7 +1,161 @@
 #include "grid/run.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "grid/longitude.h"
+#include "grid/transform.h"
+#include "textio/report.h"
+#include "textio/textio.h"
+
 namespace grid {
 
-void run_sequence() {}
+namespace {
+
+// 180/pi rounded to single precision (bits 0x42652EE1).
+constexpr float RTD = 57.29578f;
+
+constexpr char SOURCE[] = "TAVIK";
+constexpr std::size_t SOURCE_LEN = sizeof SOURCE - 1;
+
+void at_line(int32_t line) { textio::set_statement_location(line, SOURCE, SOURCE_LEN); }
+
+// The grid parameters: all zero before the read, read-only after it.
+struct GridParameters {
+  int32_t IM = 0;
+  int32_t JM = 0;
+  float DLMD = 0.0f;
+  float DPHD = 0.0f;
+  float TLM0D = 0.0f;
+  float TPH0D = 0.0f;
+};
+
+void read_parameters(GridParameters& p) {
+  const textio::NamelistItem items[] = {
+      {"im", textio::ItemKind::integer32, &p.IM},     {"jm", textio::ItemKind::integer32, &p.JM},
+      {"dlmd", textio::ItemKind::real32, &p.DLMD},    {"dphd", textio::ItemKind::real32, &p.DPHD},
+      {"tlm0d", textio::ItemKind::real32, &p.TLM0D},  {"tph0d", textio::ItemKind::real32, &p.TPH0D},
+  };
+  const textio::NamelistGroup parmconf{"parmconf", 8, items, sizeof items / sizeof items[0]};
+
+  static const char file[] = "NAMELIST_CONF";
+  static const char status[] = "OLD";
+  textio::OpenSpecifiers open;
+  open.file = {file, sizeof file - 1};
+  open.status = {status, sizeof status - 1};
+  at_line(102);
+  textio::open_unit(1, open);
+  at_line(103);
+  textio::rewind_unit(1);
+  at_line(104);
+  textio::namelist_read(1, parmconf);
+}
+
+// The records and the transform address IM x JM points of fields of IM x JM elements; that
+// holds only for IM >= 1, JM >= 1 and a product that fits 32 bits, or when no loop runs at all
+// (JM < 1 with IM <= 2). Any other grid ends the run before anything is created or written.
+void check_grid(const GridParameters& p) {
+  const bool rows_without_points = p.IM < 1 && p.JM >= 1;
+  const bool ring_without_rows = p.JM < 1 && p.IM >= 3;
+  const bool too_many = p.IM >= 1 && p.JM >= 1 && int64_t{p.IM} * p.JM > INT32_MAX;
+  if (!rows_without_points && !ring_without_rows && !too_many) return;
+  char message[200];
+  std::snprintf(message, sizeof message,
+                "GRID: IM = %d and JM = %d not supported; IM and JM must be at least 1 and "
+                "IM x JM at most 2147483647",
+                p.IM, p.JM);
+  textio::end_after_failure(message);
+}
+
+// The element count of a field: IM x JM formed in 32-bit signed arithmetic, then widened.
+int64_t field_count(const GridParameters& p) {
+  return int64_t{static_cast<int32_t>(static_cast<uint32_t>(p.IM) * static_cast<uint32_t>(p.JM))};
+}
+
+void echo_int(int32_t line, const char* label, int32_t value) {
+  static const char format[] = "(a8,i5)";
+  at_line(line);
+  textio::format_compile(format, sizeof format - 1);
+  textio::format_write_begin(6);
+  textio::format_write_chars(label, 8);
+  textio::format_write_int(value);
+  textio::format_write_end();
+}
+
+void echo_real(int32_t line, const char* format, std::size_t format_len, const char* label,
+               float value) {
+  at_line(line);
+  textio::format_compile(format, format_len);
+  textio::format_write_begin(6);
+  textio::format_write_chars(label, 8);
+  textio::format_write_real(value);
+  textio::format_write_end();
+}
+
+void echo(const GridParameters& p) {
+  static const char steps[] = "(a8,f20.18)";
+  static const char centre[] = "(a8,f7.2)";
+  echo_int(197, "IM    = ", p.IM);
+  echo_int(198, "JM    = ", p.JM);
+  echo_real(199, steps, sizeof steps - 1, "DLMD  = ", p.DLMD);
+  echo_real(200, steps, sizeof steps - 1, "DPHD  = ", p.DPHD);
+  echo_real(201, centre, sizeof centre - 1, "TLM0D = ", p.TLM0D);
+  echo_real(202, centre, sizeof centre - 1, "TPH0D = ", p.TPH0D);
+}
+
+void write_point(int32_t line, int32_t unit, int32_t I, int32_t J, float lat, float lon) {
+  at_line(line);
+  textio::list_write_begin(unit);
+  textio::list_write_int(I);
+  textio::list_write_int(J);
+  textio::list_write_real(lat);
+  textio::list_write_real(lon);
+  textio::list_write_end();
+}
+
+// Degrees and the longitude convention, in place, and the all-points records of unit 100.
+void write_all_points(const GridParameters& p, float* GLAT, float* GLON) {
+  int64_t k = 0;
+  for (int32_t J = 1; J <= p.JM; ++J) {
+    for (int32_t I = 1; I <= p.IM; ++I, ++k) {
+      GLAT[k] = GLAT[k] * RTD;
+      GLON[k] = GLON[k] * RTD;
+      GLON[k] = normalise_longitude(GLON[k]);
+      write_point(120, 100, I, J, GLAT[k], GLON[k]);
+    }
+  }
+}
+
+// The outer ring on unit 110: first and last column, then the interior of the first and
+// last row.
+void write_boundary(const GridParameters& p, const float* GLAT, const float* GLON) {
+  const int64_t IM = p.IM;
+  auto at = [IM](int32_t I, int32_t J) { return (int64_t{J} - 1) * IM + (int64_t{I} - 1); };
+  for (int32_t J = 1; J <= p.JM; ++J) write_point(125, 110, 1, J, GLAT[at(1, J)], GLON[at(1, J)]);
+  for (int32_t J = 1; J <= p.JM; ++J)
+    write_point(129, 110, p.IM, J, GLAT[at(p.IM, J)], GLON[at(p.IM, J)]);
+  for (int32_t I = 2; I <= p.IM - 1; ++I) write_point(133, 110, I, 1, GLAT[at(I, 1)], GLON[at(I, 1)]);
+  for (int32_t I = 2; I <= p.IM - 1; ++I)
+    write_point(137, 110, I, p.JM, GLAT[at(I, p.JM)], GLON[at(I, p.JM)]);
+}
+
+// The coordinate fields live until the process ends.
+float* GLAT = nullptr;
+float* GLON = nullptr;
+
+}  // namespace
+
+void run_sequence() {
+  GridParameters p;
+  read_parameters(p);
+  check_grid(p);
+  GLAT = static_cast<float*>(textio::allocate_field(field_count(p), 4));
+  GLON = static_cast<float*>(textio::allocate_field(field_count(p), 4));
+  echo(p);
+  geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
+  write_all_points(p, GLAT, GLON);
+  write_boundary(p, GLAT, GLON);
+}
 
 }  // namespace grid
