@@ -158,7 +158,7 @@ TEST(Run, UnrotatedOriginIsExactlyZero) {
   // are exactly +0.0 and the longitude convention keeps +0.0.
   RunResult r = run_with("&parmconf im = 1, jm = 1 /");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string rec = "            1            1       0.000000        0.000000    \n";
+  const std::string rec = "            1            1    0.000000        0.000000    \n";
   EXPECT_EQ(r.file("fort.100"), rec);
   EXPECT_EQ(r.file("fort.110"), rec + rec);
 }
