@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -300,6 +302,7 @@ TEST_F(Report, EmptyFieldsAreValidDistinctStorage) {
   f[0] = 1.0f;
   f[2] = 2.0f;
   EXPECT_EQ(f[0] + f[2], 3.0f);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(f) % alignof(std::max_align_t), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +34,21 @@ std::string records(int unit, int from, int to) {
   return out;
 }
 
+// True when text equals the pattern, in which each '#' stands for a positive decimal number.
+bool matches(const std::string& pattern, const std::string& text) {
+  std::size_t t = 0;
+  for (char p : pattern) {
+    if (p != '#') {
+      if (t >= text.size() || text[t] != p) return false;
+      ++t;
+      continue;
+    }
+    if (t >= text.size() || text[t] < '1' || text[t] > '9') return false;
+    while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+  }
+  return t == text.size();
+}
+
 const std::string kEcho = "IM    =     3\n";
 const std::string kConf = "&parmconf\n im=3\n jm=2\n/\n";
 
@@ -46,7 +61,7 @@ struct RunCase {
   bool unprivileged = false;
   Stream stdout_mode = Stream::pipe;
   std::string err = "";  // exact, unless err_pattern is set
-  const char* err_pattern = nullptr;
+  const char* err_pattern = nullptr;  // '#' stands for a positive number
   int status = 127;
   std::string out = "";
   // Files of the run directory: expected content, or nullopt when the file must not exist.
@@ -193,8 +208,8 @@ const RunCase kCases[] = {
      .steps = {"echo:1", "write:100:100000", "end"},
      .env = {{"FOR100", "/dev/full"}},
      .err_pattern = "PGFIO/stdio: No space left on device\n"
-                    "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 28\\.\n"
-                    " File name = /dev/full    formatted, sequential access   record = [1-9][0-9]*\n"
+                    "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 28.\n"
+                    " File name = /dev/full    formatted, sequential access   record = #\n"
                     " In source file TAVIK, at line number 120\n"},
     {.name = "end_of_run_walks_the_latest_connection_first",
      .steps = {"write:100:2", "write:110:1:137", "end"},
@@ -218,9 +233,9 @@ const RunCase kCases[] = {
      .steps = {"write:100:1", "echo:400", "end"},
      .stdout_mode = Stream::closed,
      .err_pattern = "PGFIO/stdio: Bad file descriptor\n"
-                    "PGFIO-F-/formatted write/unit=6/error code returned by host stdio - 9\\.\n"
-                    " File name = stdout     formatted, sequential access   record = [1-9][0-9]*\n"
-                    " In source file TAVIK, at line number [1-9][0-9]*\n",
+                    "PGFIO-F-/formatted write/unit=6/error code returned by host stdio - 9.\n"
+                    " File name = stdout     formatted, sequential access   record = #\n"
+                    " In source file TAVIK, at line number #\n",
      .files = {{"fort.100", ""}}},
     {.name = "closed_standard_output_at_the_end",
      .steps = {"echo:1", "write:100:1", "end"},
@@ -272,6 +287,9 @@ const RunCase kCases[] = {
      .status = 0},
 };
 
+// Test names carry the case's name; the case itself prints as that name.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 class UnitsRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(UnitsRun, Case) {
@@ -289,7 +307,7 @@ TEST_P(UnitsRun, Case) {
   o.stdout_mode = c.stdout_mode;
   o.inspect = c.inspect;
   if (std::string(c.name) == "allocation_failure_under_a_memory_limit") {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVIK_SANITIZED)
     GTEST_SKIP() << "the address sanitizer's reservations do not fit an address-space limit";
 #endif
     o.address_space_limit = 512ull << 20;
@@ -297,7 +315,7 @@ TEST_P(UnitsRun, Case) {
   const RunResult r = tavik_test::run_tavik(o);
   EXPECT_FALSE(r.timed_out);
   if (c.err_pattern != nullptr) {
-    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err_pattern))) << r.err;
+    EXPECT_TRUE(matches(c.err_pattern, r.err)) << r.err;
   } else {
     EXPECT_EQ(r.err, c.err);
   }
