@@ -81,27 +81,35 @@ ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
                  {"UNFORMATTED", Form::unformatted},
                  {"BINARY", Form::unformatted}},
                 form);
-  resolve<Action>(o.action,
-                  {{"READ", Action::read}, {"WRITE", Action::write}, {"READWRITE", Action::readwrite}},
-                  r.action);
+  resolve<Action>(
+      o.action,
+      {{"READ", Action::read}, {"WRITE", Action::write}, {"READWRITE", Action::readwrite}},
+      r.action);
   resolve<BlankMode>(o.blank, {{"NULL", BlankMode::null}, {"ZERO", BlankMode::zero}}, r.blank);
-  resolve<DelimMode>(
-      o.delim,
-      {{"NONE", DelimMode::none}, {"APOSTROPHE", DelimMode::apostrophe}, {"QUOTE", DelimMode::quote}},
-      r.delim);
+  resolve<DelimMode>(o.delim,
+                     {{"NONE", DelimMode::none},
+                      {"APOSTROPHE", DelimMode::apostrophe},
+                      {"QUOTE", DelimMode::quote}},
+                     r.delim);
   resolve<bool>(o.pad, {{"YES", true}, {"NO", false}}, r.pad);
   resolve<Position>(
       o.position,
       {{"ASIS", Position::asis}, {"REWIND", Position::rewind}, {"APPEND", Position::append}},
       r.position);
-  resolve<Disposal>(
-      o.dispose, {{"KEEP", Disposal::keep}, {"SAVE", Disposal::save}, {"DELETE", Disposal::del}},
-      disposal);
+  resolve<Disposal>(o.dispose,
+                    {{"KEEP", Disposal::keep}, {"SAVE", Disposal::save}, {"DELETE", Disposal::del}},
+                    disposal);
 
   switch (access) {
-    case AccessKeyword::sequential: r.access = Access::sequential; break;
-    case AccessKeyword::direct: r.access = Access::direct; break;
-    case AccessKeyword::stream: r.access = Access::stream; break;
+    case AccessKeyword::sequential:
+      r.access = Access::sequential;
+      break;
+    case AccessKeyword::direct:
+      r.access = Access::direct;
+      break;
+    case AccessKeyword::stream:
+      r.access = Access::stream;
+      break;
     case AccessKeyword::append:  // sequential, positioned at the end
       r.access = Access::sequential;
       if (o.position.given() && r.position != Position::append) report_failure(202);
@@ -122,8 +130,8 @@ ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
   const bool scratch = r.status == Status::scratch;
   if (scratch && o.dispose.given() && disposal != Disposal::del) report_failure(205);
   if (scratch && o.file.given()) report_failure(206);
-  if (r.action == Action::read &&
-      (scratch || r.status == Status::replace || (o.dispose.given() && disposal == Disposal::del))) {
+  if (r.action == Action::read && (scratch || r.status == Status::replace ||
+                                   (o.dispose.given() && disposal == Disposal::del))) {
     report_failure(204);
   }
   r.delete_at_close = o.dispose.given() ? disposal == Disposal::del : scratch;
@@ -132,7 +140,9 @@ ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
 
 // ---- Opening the file --------------------------------------------------------------------
 
-[[noreturn]] void fail_with_host_error() { report_failure(errno); }
+[[noreturn]] void fail_with_host_error() {
+  report_failure(errno);
+}
 
 // Closes a stream not yet handed to the table, also when the failure report unwinds.
 struct StreamGuard {

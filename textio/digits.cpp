@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "textio/numtext_detail.h"
+#include "textio/report.h"
 
 namespace textio::detail {
 namespace {
@@ -26,40 +28,18 @@ char g_printf[kRawSize];
 
 // Output of ecvt and fcvt: 64 characters, enlarged only for wider requests.
 char g_out_inline[64];
-std::vector<char> g_out_grown;
+std::unique_ptr<char[]> g_out_grown;
+std::size_t g_out_capacity = 0;
 
 char* out_area(std::size_t n) {
   if (n <= sizeof g_out_inline) return g_out_inline;
-  if (g_out_grown.size() < n) g_out_grown.resize(n + 64);
-  return g_out_grown.data();
-}
-
-constexpr uint64_t kPow10[20] = {1ULL,
-                                 10ULL,
-                                 100ULL,
-                                 1000ULL,
-                                 10000ULL,
-                                 100000ULL,
-                                 1000000ULL,
-                                 10000000ULL,
-                                 100000000ULL,
-                                 1000000000ULL,
-                                 10000000000ULL,
-                                 100000000000ULL,
-                                 1000000000000ULL,
-                                 10000000000000ULL,
-                                 100000000000000ULL,
-                                 1000000000000000ULL,
-                                 10000000000000000ULL,
-                                 100000000000000000ULL,
-                                 1000000000000000000ULL,
-                                 10000000000000000000ULL};
-
-// Number of decimal digits of v > 0: bit length times log10(2) (1233/4096 is just above it)
-// is the count or one less.
-inline int decimal_length(uint64_t v) {
-  const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;
-  return t + (v >= kPow10[t] ? 1 : 0);
+  if (g_out_capacity < n) {
+    char* data = new (std::nothrow) char[n + 64];
+    if (data == nullptr) report_failure(210);  // dynamic memory allocation failed
+    g_out_grown.reset(data);
+    g_out_capacity = n + 64;
+  }
+  return g_out_grown.get();
 }
 
 inline void put_pair(char* p, unsigned pair) {

@@ -12,125 +12,143 @@ constexpr int32_t kFirstCode = 200;
 
 // errtxt: one text per code from 200 to 256, at index code - 200.
 constexpr const char* errtxt[] = {
-    "xxx",  // 200
-    "illegal value for specifier",  // 201
-    "conflicting specifiers",  // 202
-    "record length must be specified",  // 203
-    "illegal use of a read-only file",  // 204
-    "'SCRATCH' and 'SAVE'/'KEEP' both specified",  // 205
-    "attempt to open a named file as 'SCRATCH'",  // 206
-    "file is already connected to another unit",  // 207
-    "'NEW' specified for file which already exists",  // 208
-    "'OLD' specified for file which does not exist",  // 209
-    "dynamic memory allocation failed",  // 210
-    "invalid file name",  // 211
-    "invalid unit number",  // 212
-    "yyy",  // 213
-    "READ not allowed for write-only file",  // 214
-    "formatted/unformatted file conflict",  // 215
-    "www",  // 216
-    "attempt to read past end of file",  // 217
-    "attempt to read (nonadvancing) past end of record",  // 218
-    "attempt to read/write past end of record",  // 219
-    "write after last internal record",  // 220
-    "syntax error in format string",  // 221
-    "unbalanced parentheses in format string",  // 222
-    "illegal P, T or B edit descriptor - value missing",  // 223
-    "illegal Hollerith or character string in format",  // 224
-    "lexical error-- unknown token type",  // 225
-    "unrecognized edit descriptor letter in format",  // 226
-    "ccc",  // 227
-    "end of file reached without finding group",  // 228
-    "end of file reached while processing group",  // 229
-    "scale factor not in range -128 to 127",  // 230
-    "error on data conversion",  // 231
-    "fff",  // 232
-    "too many constants to initialize group item",  // 233
-    "invalid edit descriptor",  // 234
-    "edit descriptor does not match item type",  // 235
-    "formatted record longer than 2000 characters",  // 236
-    "quad precision type unsupported",  // 237
-    "tab value out of range",  // 238
-    "entity name is not member of group",  // 239
-    "no initial left parenthesis in format string",  // 240
-    "unexpected end of format string",  // 241
-    "illegal operation on direct access file",  // 242
-    "format parentheses nesting depth too great",  // 243
-    "syntax error - entity name expected",  // 244
-    "syntax error within group definition",  // 245
-    "infinite format scan for edit descriptor",  // 246
-    "ggg",  // 247
-    "illegal subscript or substring specification",  // 248
-    "error in format - illegal E, F, G or D descriptor",  // 249
+    "xxx",                                                      // 200
+    "illegal value for specifier",                              // 201
+    "conflicting specifiers",                                   // 202
+    "record length must be specified",                          // 203
+    "illegal use of a read-only file",                          // 204
+    "'SCRATCH' and 'SAVE'/'KEEP' both specified",               // 205
+    "attempt to open a named file as 'SCRATCH'",                // 206
+    "file is already connected to another unit",                // 207
+    "'NEW' specified for file which already exists",            // 208
+    "'OLD' specified for file which does not exist",            // 209
+    "dynamic memory allocation failed",                         // 210
+    "invalid file name",                                        // 211
+    "invalid unit number",                                      // 212
+    "yyy",                                                      // 213
+    "READ not allowed for write-only file",                     // 214
+    "formatted/unformatted file conflict",                      // 215
+    "www",                                                      // 216
+    "attempt to read past end of file",                         // 217
+    "attempt to read (nonadvancing) past end of record",        // 218
+    "attempt to read/write past end of record",                 // 219
+    "write after last internal record",                         // 220
+    "syntax error in format string",                            // 221
+    "unbalanced parentheses in format string",                  // 222
+    "illegal P, T or B edit descriptor - value missing",        // 223
+    "illegal Hollerith or character string in format",          // 224
+    "lexical error-- unknown token type",                       // 225
+    "unrecognized edit descriptor letter in format",            // 226
+    "ccc",                                                      // 227
+    "end of file reached without finding group",                // 228
+    "end of file reached while processing group",               // 229
+    "scale factor not in range -128 to 127",                    // 230
+    "error on data conversion",                                 // 231
+    "fff",                                                      // 232
+    "too many constants to initialize group item",              // 233
+    "invalid edit descriptor",                                  // 234
+    "edit descriptor does not match item type",                 // 235
+    "formatted record longer than 2000 characters",             // 236
+    "quad precision type unsupported",                          // 237
+    "tab value out of range",                                   // 238
+    "entity name is not member of group",                       // 239
+    "no initial left parenthesis in format string",             // 240
+    "unexpected end of format string",                          // 241
+    "illegal operation on direct access file",                  // 242
+    "format parentheses nesting depth too great",               // 243
+    "syntax error - entity name expected",                      // 244
+    "syntax error within group definition",                     // 245
+    "infinite format scan for edit descriptor",                 // 246
+    "ggg",                                                      // 247
+    "illegal subscript or substring specification",             // 248
+    "error in format - illegal E, F, G or D descriptor",        // 249
     "error in format - number missing after '.', '-', or '+'",  // 250
-    "illegal character in format string",  // 251
-    "operation attempted after end of file",  // 252
-    "attempt to read non-existent record (direct access)",  // 253
-    "illegal repeat count in format",  // 254
-    "illegal asynchronous I/O operation",  // 255
-    "POS can only be specified for a 'STREAM' file",  // 256
+    "illegal character in format string",                       // 251
+    "operation attempted after end of file",                    // 252
+    "attempt to read non-existent record (direct access)",      // 253
+    "illegal repeat count in format",                           // 254
+    "illegal asynchronous I/O operation",                       // 255
+    "POS can only be specified for a 'STREAM' file",            // 256
 };
 constexpr int32_t kLastCode = kFirstCode + static_cast<int32_t>(sizeof errtxt / sizeof *errtxt) - 1;
 static_assert(kLastCode == 256);
 
 // kanjitxt: the Japanese texts in EUC-JP, codes 200 to 254; where a row holds no text of its
 // own (nullptr) the errtxt text of the code is used.
-constexpr const char* kanjitxt[] = {
-    nullptr,  // 200
-    nullptr,  // 201
-    nullptr,  // 202
-    nullptr,  // 203
-    nullptr,  // 204
-    nullptr,  // 205
-    nullptr,  // 206
-    nullptr,  // 207
-    nullptr,  // 208
-    "\302\270\272\337\244\267\244\306\244\244\244\312\244\244\245\325\245\241\245\244\245\353\244\313\302\320\244\267\244\306'OLD'\244\362\273\330\304\352\244\267\244\306\244\244\244\336\244\271",  // 209 存在していないファイルに対して'OLD'を指定しています
-    "\306\260\305\252\245\341\245\342\245\352\263\344\311\325\244\261\244\313\274\272\307\324\244\267\244\336\244\267\244\277",  // 210 動的メモリ割付けに失敗しました
-    nullptr,  // 211
-    nullptr,  // 212
-    nullptr,  // 213
-    nullptr,  // 214
-    nullptr,  // 215
-    nullptr,  // 216
-    nullptr,  // 217
-    nullptr,  // 218
-    nullptr,  // 219
-    nullptr,  // 220
-    nullptr,  // 221
-    nullptr,  // 222
-    nullptr,  // 223
-    nullptr,  // 224
-    "\273\372\266\347\270\355\244\352\241\247\307\247\274\261\244\307\244\255\244\312\244\244\273\372\266\347\244\307\244\271",  // 225 字句誤り：認識できない字句です
-    nullptr,  // 226
-    nullptr,  // 227
-    "\267\262\244\316\310\257\270\253\301\260\244\313\245\325\245\241\245\244\245\353\244\316\275\252\244\357\244\352\244\362\270\241\275\320\244\267\244\336\244\267\244\277",  // 228 群の発見前にファイルの終わりを検出しました
-    "\267\262\244\316\275\350\315\375\303\346\244\313\245\325\245\241\245\244\245\353\244\316\275\252\244\357\244\352\244\362\270\241\275\320\244\267\244\336\244\267\244\277",  // 229 群の処理中にファイルの終わりを検出しました
-    nullptr,  // 230
-    "\245\307\241\274\245\277\312\321\264\271\270\355\244\352",  // 231 データ変換誤り
-    nullptr,  // 232
-    "\267\262\271\340\314\334\244\316\275\351\264\374\303\315\244\254\302\277\244\271\244\256\244\336\244\271",  // 233 群項目の初期値が多すぎます
-    nullptr,  // 234
-    nullptr,  // 235
-    nullptr,  // 236
-    nullptr,  // 237
-    nullptr,  // 238
-    "\261\321\273\372\314\276\244\254\267\262\244\316\245\341\245\363\245\320\241\274\244\307\244\317\244\242\244\352\244\336\244\273\244\363",  // 239 英字名が群のメンバーではありません
-    nullptr,  // 240
-    nullptr,  // 241
-    nullptr,  // 242
-    nullptr,  // 243
-    "\271\275\312\270\270\355\244\352\241\247\241\241\261\321\273\372\314\276\244\316\273\330\304\352\244\254\244\242\244\352\244\336\244\273\244\363",  // 244 構文誤り：　英字名の指定がありません
-    "\267\262\304\352\265\301\244\313\271\275\312\270\270\355\244\352\244\254\244\242\244\352\244\336\244\271",  // 245 群定義に構文誤りがあります
-    nullptr,  // 246
-    nullptr,  // 247
-    nullptr,  // 248
-    nullptr,  // 249
-    nullptr,  // 250
-    nullptr,  // 251
-    nullptr,  // 252
-    nullptr,  // 253
-    nullptr,  // 254
+constexpr const char*
+    kanjitxt
+        [] =
+            {
+                nullptr,  // 200
+                nullptr,  // 201
+                nullptr,  // 202
+                nullptr,  // 203
+                nullptr,  // 204
+                nullptr,  // 205
+                nullptr,  // 206
+                nullptr,  // 207
+                nullptr,  // 208
+                "\302\270\272\337\244\267\244\306\244\244\244\312\244\244\245\325\245\241\245\244"
+                "\245\353\244\313\302\320\244\267\244\306'OLD'"
+                "\244\362\273\330\304\352\244\267\244\306\244\244\244\336\244\271",  // 209
+                                                                                     // 存在していないファイルに対して'OLD'を指定しています
+                "\306\260\305\252\245\341\245\342\245\352\263\344\311\325\244\261\244\313\274\272"
+                "\307\324\244\267\244\336\244\267\244\277",  // 210 動的メモリ割付けに失敗しました
+                nullptr,                                     // 211
+                nullptr,                                     // 212
+                nullptr,                                     // 213
+                nullptr,                                     // 214
+                nullptr,                                     // 215
+                nullptr,                                     // 216
+                nullptr,                                     // 217
+                nullptr,                                     // 218
+                nullptr,                                     // 219
+                nullptr,                                     // 220
+                nullptr,                                     // 221
+                nullptr,                                     // 222
+                nullptr,                                     // 223
+                nullptr,                                     // 224
+                "\273\372\266\347\270\355\244\352\241\247\307\247\274\261\244\307\244\255\244\312"
+                "\244\244\273\372\266\347\244\307\244\271",  // 225 字句誤り：認識できない字句です
+                nullptr,                                     // 226
+                nullptr,                                     // 227
+                "\267\262\244\316\310\257\270\253\301\260\244\313\245\325\245\241\245\244\245\353"
+                "\244\316\275\252\244\357\244\352\244\362\270\241\275\320\244\267\244\336\244\267"
+                "\244\277",  // 228 群の発見前にファイルの終わりを検出しました
+                "\267\262\244\316\275\350\315\375\303\346\244\313\245\325\245\241\245\244\245\353"
+                "\244\316\275\252\244\357\244\352\244\362\270\241\275\320\244\267\244\336\244\267"
+                "\244\277",  // 229 群の処理中にファイルの終わりを検出しました
+                nullptr,     // 230
+                "\245\307\241\274\245\277\312\321\264\271\270\355\244\352",  // 231 データ変換誤り
+                nullptr,                                                     // 232
+                "\267\262\271\340\314\334\244\316\275\351\264\374\303\315\244\254\302\277\244\271"
+                "\244\256\244\336\244\271",  // 233 群項目の初期値が多すぎます
+                nullptr,                     // 234
+                nullptr,                     // 235
+                nullptr,                     // 236
+                nullptr,                     // 237
+                nullptr,                     // 238
+                "\261\321\273\372\314\276\244\254\267\262\244\316\245\341\245\363\245\320\241\274"
+                "\244\307\244\317\244\242\244\352\244\336\244\273\244\363",  // 239
+                                                                             // 英字名が群のメンバーではありません
+                nullptr,  // 240
+                nullptr,  // 241
+                nullptr,  // 242
+                nullptr,  // 243
+                "\271\275\312\270\270\355\244\352\241\247\241\241\261\321\273\372\314\276\244\316"
+                "\273\330\304\352\244\254\244\242\244\352\244\336\244\273\244\363",  // 244
+                                                                                     // 構文誤り：　英字名の指定がありません
+                "\267\262\304\352\265\301\244\313\271\275\312\270\270\355\244\352\244\254\244\242"
+                "\244\352\244\336\244\271",  // 245 群定義に構文誤りがあります
+                nullptr,                     // 246
+                nullptr,                     // 247
+                nullptr,                     // 248
+                nullptr,                     // 249
+                nullptr,                     // 250
+                nullptr,                     // 251
+                nullptr,                     // 252
+                nullptr,                     // 253
+                nullptr,                     // 254
 };
 static_assert(sizeof kanjitxt / sizeof *kanjitxt == 55);
 

@@ -2,6 +2,7 @@
 // layout. The writers use textio/numtext.h; tests reach these directly.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -12,6 +13,34 @@ inline constexpr char kDigitPairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+inline constexpr uint64_t kPow10[20] = {1ULL,
+                                        10ULL,
+                                        100ULL,
+                                        1000ULL,
+                                        10000ULL,
+                                        100000ULL,
+                                        1000000ULL,
+                                        10000000ULL,
+                                        100000000ULL,
+                                        1000000000ULL,
+                                        10000000000ULL,
+                                        100000000000ULL,
+                                        1000000000000ULL,
+                                        10000000000000ULL,
+                                        100000000000000ULL,
+                                        1000000000000000ULL,
+                                        10000000000000000ULL,
+                                        100000000000000000ULL,
+                                        1000000000000000000ULL,
+                                        10000000000000000000ULL};
+
+// Number of decimal digits of v > 0: the bit length times 1233/4096 (just above log10(2)) is
+// the count or one less.
+inline int decimal_length(uint64_t v) {
+  const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;
+  return t + (v >= kPow10[t] ? 1 : 0);
+}
 
 // Result of a digit generator. The digits live in the generator's scratch area until the
 // next generation.

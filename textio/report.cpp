@@ -44,7 +44,9 @@ struct StatementState {
 
 StatementState state;
 
-[[noreturn]] void exit_at_once(int status) { _exit(status); }
+[[noreturn]] void exit_at_once(int status) {
+  _exit(status);
+}
 
 FailureTerminator terminator = exit_at_once;
 
@@ -64,9 +66,15 @@ void write_unit_line(const StatementContext& context) {
     put_text(c->name.data(), c->name.size());
     std::fputs(c->form == Form::formatted ? "    formatted, " : "    unformatted, ", stderr);
     switch (c->access) {
-      case Access::direct: std::fputs("direct access  ", stderr); break;
-      case Access::stream: std::fputs("stream access  ", stderr); break;
-      case Access::sequential: std::fputs("sequential access  ", stderr); break;
+      case Access::direct:
+        std::fputs("direct access  ", stderr);
+        break;
+      case Access::stream:
+        std::fputs("stream access  ", stderr);
+        break;
+      case Access::sequential:
+        std::fputs("sequential access  ", stderr);
+        break;
     }
     if (c->async == AsyncState::active) std::fputs("async/active  ", stderr);
     if (c->async == AsyncState::pending) std::fputs("async  ", stderr);
@@ -141,8 +149,12 @@ void end_after_failure(const char* message) {
   terminate_run(127);
 }
 
-void set_failure_terminator(FailureTerminator t) { terminator = t != nullptr ? t : exit_at_once; }
+void set_failure_terminator(FailureTerminator t) {
+  terminator = t != nullptr ? t : exit_at_once;
+}
 
-void reset_statement_state() { state = StatementState{}; }
+void reset_statement_state() {
+  state = StatementState{};
+}
 
 }  // namespace textio

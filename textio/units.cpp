@@ -23,7 +23,7 @@ namespace {
 
 struct UnitTable {
   std::vector<std::unique_ptr<Connection>> head_first;  // most recently connected first
-  Connection* last_found = nullptr;                      // the unit the last look-up found
+  Connection* last_found = nullptr;                     // the unit the last look-up found
 };
 
 UnitTable table;
@@ -69,9 +69,13 @@ void create_standard_units() {
   standard_units_ready = true;
 }
 
-std::size_t unit_count() { return table.head_first.size(); }
+std::size_t unit_count() {
+  return table.head_first.size();
+}
 
-Connection& unit_at(std::size_t index) { return *table.head_first[index]; }
+Connection& unit_at(std::size_t index) {
+  return *table.head_first[index];
+}
 
 Connection& insert_unit(std::unique_ptr<Connection> connection) {
   table.head_first.insert(table.head_first.begin(), std::move(connection));
@@ -80,8 +84,9 @@ Connection& insert_unit(std::unique_ptr<Connection> connection) {
 
 std::unique_ptr<Connection> remove_unit(const Connection& connection) {
   auto& units = table.head_first;
-  auto it = std::find_if(units.begin(), units.end(),
-                         [&](const std::unique_ptr<Connection>& c) { return c.get() == &connection; });
+  auto it = std::find_if(units.begin(), units.end(), [&](const std::unique_ptr<Connection>& c) {
+    return c.get() == &connection;
+  });
   if (it == units.end()) return nullptr;
   std::unique_ptr<Connection> taken = std::move(*it);
   units.erase(it);
@@ -114,7 +119,9 @@ void reset_unit_table() {
 
 namespace {
 
-[[noreturn]] void fail_with_host_error() { report_failure(errno); }
+[[noreturn]] void fail_with_host_error() {
+  report_failure(errno);
+}
 
 // Cuts the file at the current position when the write follows a connection, a rewind or
 // reads: the file then ends with what this run writes. A FIFO or a device is never cut.

@@ -1,0 +1,154 @@
+// Nanoseconds per list-directed record of two integers and two reals into a memory stream,
+// beside the same record built with snprintf, and the single conversions.
+//
+// The memory stream is a C library stream with a 64 KiB buffer whose sink discards the bytes,
+// so both sides pay for the stream and neither for the operating system.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "textio/numtext.h"
+#include "textio/textio.h"
+#include "textio/units.h"
+
+namespace {
+
+struct Point {
+  int32_t i, j;
+  float lat, lon;
+};
+
+// Grid points as the run writes them: latitudes and longitudes in degrees.
+const std::vector<Point>& points() {
+  static const std::vector<Point> p = [] {
+    std::vector<Point> v;
+    std::mt19937 gen(42);
+    std::uniform_real_distribution<float> lat(-90.0f, 90.0f);
+    std::uniform_real_distribution<float> lon(0.0f, 360.0f);
+    for (int32_t k = 0; k < 4096; ++k) v.push_back({k % 700 + 1, k / 700 + 1, lat(gen), lon(gen)});
+    return v;
+  }();
+  return p;
+}
+
+ssize_t discard(void*, const char*, size_t n) { return static_cast<ssize_t>(n); }
+
+std::FILE* memory_stream() {
+  std::FILE* f = fopencookie(nullptr, "w", {nullptr, discard, nullptr, nullptr});
+  static char buffer[1 << 16];
+  setvbuf(f, buffer, _IOFBF, sizeof buffer);
+  return f;
+}
+
+// Unit 100 connected once, its stream then replaced by the memory stream.
+void connect_unit_100() {
+  static bool done = false;
+  if (done) return;
+  setenv("FOR100", "/dev/null", 1);
+  textio::set_statement_location(120, "TAVIK", 5);
+  textio::list_write_begin(100);
+  textio::list_write_end();
+  textio::Connection* c = textio::find_unit(100);
+  std::fclose(c->stream);
+  c->stream = memory_stream();
+  done = true;
+}
+
+void BM_ListRecord_textio(benchmark::State& state) {
+  connect_unit_100();
+  const std::vector<Point>& p = points();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const Point& q = p[k++ & 4095];
+    textio::set_statement_location(120, "TAVIK", 5);
+    textio::list_write_begin(100);
+    textio::list_write_int(q.i);
+    textio::list_write_int(q.j);
+    textio::list_write_real(q.lat);
+    textio::list_write_real(q.lon);
+    textio::list_write_end();
+  }
+}
+BENCHMARK(BM_ListRecord_textio);
+
+// The real field with snprintf: 8 significant digits decide the form; the F form shows 7
+// significant digits in 11 columns and four blanks, the E form 8 digits. (The C library
+// rounds ties to even, which the sampled values do not meet.)
+int snprintf_real(char* out, float x) {
+  if (!std::isfinite(x) || x == 0) return std::snprintf(out, 16, "%11.6f    ", x);
+  char e[32];
+  std::snprintf(e, sizeof e, "%.7e", static_cast<double>(x));
+  const int p = std::atoi(std::strchr(e, 'e') + 1) + 1;
+  if (p >= 0 && p <= 7) return std::snprintf(out, 16, "%11.*f    ", 7 - p, static_cast<double>(x));
+  return std::snprintf(out, 16, "%15.7E", static_cast<double>(x));
+}
+
+void BM_ListRecord_snprintf(benchmark::State& state) {
+  std::FILE* f = memory_stream();
+  const std::vector<Point>& p = points();
+  std::size_t k = 0;
+  char record[96];
+  for (auto _ : state) {
+    const Point& q = p[k++ & 4095];
+    int n = std::snprintf(record, sizeof record, " %12d %12d ", q.i, q.j);
+    n += snprintf_real(record + n, q.lat);
+    record[n++] = ' ';
+    n += snprintf_real(record + n, q.lon);
+    record[n++] = '\n';
+    fwrite_unlocked(record, 1, static_cast<std::size_t>(n), f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_ListRecord_snprintf);
+
+void BM_fmt_g(benchmark::State& state) {
+  const std::vector<Point>& p = points();
+  std::size_t k = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(textio::fmt_g(p[k++ & 4095].lat, 15, 7, 2));
+}
+BENCHMARK(BM_fmt_g);
+
+void BM_fmt_i(benchmark::State& state) {
+  const std::vector<Point>& p = points();
+  std::size_t k = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(textio::fmt_i(p[k++ & 4095].i * 7919, 12, 1));
+}
+BENCHMARK(BM_fmt_i);
+
+void BM_fmt_f_7_2(benchmark::State& state) {
+  const std::vector<Point>& p = points();
+  std::size_t k = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(textio::fmt_f(p[k++ & 4095].lon, 7, 2));
+}
+BENCHMARK(BM_fmt_f_7_2);
+
+// Sanity: both sides build the same record text for the sampled points.
+void check_same_records() {
+  const std::vector<Point>& p = points();
+  for (const Point& q : p) {
+    for (const float x : {q.lat, q.lon}) {
+      char s[32];
+      snprintf_real(s, x);
+      const std::string_view t = textio::fmt_g(x, 15, 7, 2);
+      if (std::string_view(s) != t) {
+        std::fprintf(stderr, "records differ for %.9g: [%s] [%.*s]\n", static_cast<double>(x), s,
+                     static_cast<int>(t.size()), t.data());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  check_same_records();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
