@@ -321,6 +321,10 @@ std::string_view fmt_f(float x, int32_t w, int32_t d) {
   if (w < 1) return {};
   if (d < 0) d = 0;
   if (!std::isfinite(x)) return non_finite(x, w);
+  // The point and d digits need d + 1 columns at least: with d >= w the field is asterisks
+  // whatever the value (f_layout would find p > w - d - 1 for every p >= 0), and the d digits
+  // are not generated, however large d is.
+  if (d >= w) return asterisks(w);
   return f_layout(w, fcvt(x, d), d);
 }
 
