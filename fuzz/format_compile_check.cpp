@@ -58,7 +58,15 @@ bool same_entries(const std::vector<FormatEntry>& a, const std::vector<FormatEnt
 
 bool is_compile_code(int32_t code) {
   switch (code) {
-    case 210: case 221: case 222: case 226: case 234: case 240: case 241: case 249: case 250:
+    case 210:
+    case 221:
+    case 222:
+    case 226:
+    case 234:
+    case 240:
+    case 241:
+    case 249:
+    case 250:
     case 251:
       return true;
     default:
@@ -199,10 +207,16 @@ std::string check_format_compile(const uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
       switch (entries[i].op) {
         case FormatOp::a_width:
-        case FormatOp::a: textio::format_write_chars(kLabel, kLabelLen); break;
+        case FormatOp::a:
+          textio::format_write_chars(kLabel, kLabelLen);
+          break;
         case FormatOp::i_width:
-        case FormatOp::i: textio::format_write_int(int_value); break;
-        default: textio::format_write_real(real_value); break;
+        case FormatOp::i:
+          textio::format_write_int(int_value);
+          break;
+        default:
+          textio::format_write_real(real_value);
+          break;
       }
     }
     textio::format_write_end();
@@ -236,20 +250,27 @@ std::string check_format_compile(const uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
     const FormatEntry& e = entries[i];
     const int64_t width = e.op == FormatOp::a ? kLabelLen : e.w;
-    const std::string field = file.substr(static_cast<std::size_t>(column), static_cast<std::size_t>(width));
+    const std::string field =
+        file.substr(static_cast<std::size_t>(column), static_cast<std::size_t>(width));
     column += width;
     std::string broken;
     switch (e.op) {
-      case FormatOp::a: broken = field == kLabel ? "" : "A field " + field; break;
+      case FormatOp::a:
+        broken = field == kLabel ? "" : "A field " + field;
+        break;
       case FormatOp::a_width: {
-        const std::string expected = e.w > kLabelLen
-                                         ? std::string(static_cast<std::size_t>(e.w - kLabelLen), ' ') + kLabel
-                                         : std::string(kLabel, static_cast<std::size_t>(e.w));
+        const std::string expected =
+            e.w > kLabelLen ? std::string(static_cast<std::size_t>(e.w - kLabelLen), ' ') + kLabel
+                            : std::string(kLabel, static_cast<std::size_t>(e.w));
         broken = field == expected ? "" : "A" + std::to_string(e.w) + " field " + field;
         break;
       }
-      case FormatOp::i_width: broken = check_i_field(field, int_value, e.d); break;
-      default: broken = check_f_field(field, real_value, e.d); break;
+      case FormatOp::i_width:
+        broken = check_i_field(field, int_value, e.d);
+        break;
+      default:
+        broken = check_f_field(field, real_value, e.d);
+        break;
     }
     if (!broken.empty()) return broken;
   }

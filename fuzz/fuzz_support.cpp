@@ -18,7 +18,9 @@ namespace detail {
 
 namespace {
 
-[[noreturn]] void hand_back(int) { throw RunEnded{}; }
+[[noreturn]] void hand_back(int) {
+  throw RunEnded{};
+}
 
 // The failure report is written through the C stream stderr. During a statement that stream
 // is swapped for one on the null device; descriptor 2 itself stays as it is, so that what the
@@ -83,7 +85,9 @@ namespace {
 
 std::string private_directory;
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+  return remove(path);
+}
 
 void remove_private_directory() {
   if (chdir("/") == 0) nftw(private_directory.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);

@@ -10,13 +10,9 @@ namespace tavik_fuzz::detail {
 // of a run.
 void reset_layer();
 
-// Runs the statements of f. True when they completed; false when one of them failed, in which
-// case textio::last_failure_code() tells the code. The failure report goes to the null device
-// (to standard error when the environment sets TAVIK_FUZZ_VERBOSE).
-template <typename F>
-bool run_statements(F&& f);
-
-// Behind run_statements: installs the terminator and quiets standard error while f runs.
+// Behind run_statements: installs the terminator that hands control back, and sends what is
+// written through the C stream stderr to the null device (unless the environment sets
+// TAVIK_FUZZ_VERBOSE), for as long as it lives.
 class StatementScope {
  public:
   StatementScope();
@@ -28,6 +24,8 @@ class StatementScope {
 // Thrown by the terminator in place of ending the process.
 struct RunEnded {};
 
+// Runs the statements of f. True when they completed; false when one of them failed, in which
+// case textio::last_failure_code() tells the code.
 template <typename F>
 bool run_statements(F&& f) {
   StatementScope scope;

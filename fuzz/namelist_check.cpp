@@ -37,8 +37,7 @@ struct Outcome {
   bool connected = false;
   int64_t record = 0;
   int32_t ints[2] = {kIntSentinel, kIntSentinel};
-  uint32_t reals[4] = {kRealSentinelBits, kRealSentinelBits, kRealSentinelBits,
-                       kRealSentinelBits};
+  uint32_t reals[4] = {kRealSentinelBits, kRealSentinelBits, kRealSentinelBits, kRealSentinelBits};
 
   bool operator==(const Outcome& o) const {
     return accepted == o.accepted && code == o.code && connected == o.connected &&
@@ -60,9 +59,12 @@ Outcome read_group() {
   float reals[4];
   for (float& r : reals) std::memcpy(&r, &kRealSentinelBits, sizeof r);
   const textio::NamelistItem items[] = {
-      {"im", textio::ItemKind::integer32, &IM},       {"jm", textio::ItemKind::integer32, &JM},
-      {"dlmd", textio::ItemKind::real32, &reals[0]},  {"dphd", textio::ItemKind::real32, &reals[1]},
-      {"tlm0d", textio::ItemKind::real32, &reals[2]}, {"tph0d", textio::ItemKind::real32, &reals[3]},
+      {"im", textio::ItemKind::integer32, &IM},
+      {"jm", textio::ItemKind::integer32, &JM},
+      {"dlmd", textio::ItemKind::real32, &reals[0]},
+      {"dphd", textio::ItemKind::real32, &reals[1]},
+      {"tlm0d", textio::ItemKind::real32, &reals[2]},
+      {"tph0d", textio::ItemKind::real32, &reals[3]},
   };
   const textio::NamelistGroup parmconf{"parmconf", 8, items, 6};
 
@@ -95,7 +97,14 @@ Outcome read_group() {
 bool is_reader_code(int32_t code) {
   switch (code) {
     case 210:  // the input buffer could not grow
-    case 225: case 228: case 229: case 231: case 233: case 239: case 244: case 245:
+    case 225:
+    case 228:
+    case 229:
+    case 231:
+    case 233:
+    case 239:
+    case 244:
+    case 245:
       return true;
     default:
       return code > 0 && code < 200;  // a host error number
@@ -162,7 +171,8 @@ std::string check_namelist(const uint8_t* data, std::size_t size) {
   for (int k = 0; k < 2; ++k) {
     const int32_t v = o.ints[k];
     if (v == kIntSentinel) continue;
-    if (!contains_name(data, size, kNames[k])) return std::string(kNames[k]) + " set without its name" + seen;
+    if (!contains_name(data, size, kNames[k]))
+      return std::string(kNames[k]) + " set without its name" + seen;
     if (v != 0 && v != -1 && v != INT32_MIN && !digits) {
       return std::string(kNames[k]) + " set to a number the text does not hold" + seen;
     }

@@ -105,11 +105,13 @@ std::string code_report(int code, const std::string& text, int record, int line)
 }
 
 std::string unit_line(const std::string& name, long record) {
-  return " File name = " + name + "    formatted, sequential access   record = " +
-         std::to_string(record) + "\n";
+  return " File name = " + name +
+         "    formatted, sequential access   record = " + std::to_string(record) + "\n";
 }
 
-std::string stdout_line(long record) { return unit_line("stdout ", record); }
+std::string stdout_line(long record) {
+  return unit_line("stdout ", record);
+}
 
 std::string conf_report_host(int error, const std::string& kind, long record, int line) {
   return host_report(error, kind, 1, unit_line("NAMELIST_CONF", record), line);
@@ -134,9 +136,13 @@ struct FaultCase {
   std::pair<std::string, std::string> prefix_of = {};
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
-std::string at(const std::string& dir, const char* name) { return dir + "/" + name; }
+std::string at(const std::string& dir, const char* name) {
+  return dir + "/" + name;
+}
 
 std::vector<FaultCase> fault_cases() {
   const long k = overflowing_record();
@@ -318,8 +324,8 @@ TEST_P(Fault, ReportStatusAndFiles) {
     if (!content) {
       EXPECT_FALSE(r.has_file(name)) << name;
     } else if (r.has_file(name)) {
-      EXPECT_TRUE(r.file(name) == *content) << name << " holds " << r.file(name).size()
-                                             << " bytes, expected " << content->size();
+      EXPECT_TRUE(r.file(name) == *content)
+          << name << " holds " << r.file(name).size() << " bytes, expected " << content->size();
     } else {
       ADD_FAILURE() << "no file " << name;
     }

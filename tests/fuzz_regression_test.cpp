@@ -61,8 +61,7 @@ class FuzzInputs : public ::testing::Test {
       }
       for (const fs::path& p : inputs) {
         const std::string bytes = tavik_test::read_file(p.string());
-        EXPECT_EQ(t.check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-            << p;
+        EXPECT_EQ(t.check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << p;
       }
     }
   }
@@ -72,9 +71,13 @@ class FuzzInputs : public ::testing::Test {
   std::string previous_;
 };
 
-TEST_F(FuzzInputs, SeedCorpora) { replay(TAVIK_FUZZ_CORPUS, true); }
+TEST_F(FuzzInputs, SeedCorpora) {
+  replay(TAVIK_FUZZ_CORPUS, true);
+}
 
-TEST_F(FuzzInputs, FoundInputs) { replay(fs::path(TAVIK_TEST_DATA) / "fuzz-regressions", false); }
+TEST_F(FuzzInputs, FoundInputs) {
+  replay(fs::path(TAVIK_TEST_DATA) / "fuzz-regressions", false);
+}
 
 }  // namespace
 

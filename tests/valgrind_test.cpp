@@ -20,8 +20,12 @@ RunOptions under_valgrind(const std::string& namelist) {
   RunOptions o;
   o.namelist = namelist;
   o.program = kValgrind;
-  o.args = {"-q", "--error-exitcode=99", "--track-fds=no", "--leak-check=full",
-            "--errors-for-leak-kinds=definite", TAVIK_EXE};
+  o.args = {"-q",
+            "--error-exitcode=99",
+            "--track-fds=no",
+            "--leak-check=full",
+            "--errors-for-leak-kinds=definite",
+            TAVIK_EXE};
   o.timeout_seconds = 240;
   return o;
 }
