@@ -11,6 +11,9 @@
 //   character fields as placed by A editing, the integers and reals showing their values.
 //   (I and F without a width are compiled but not edited: the item fails with 234 and
 //   nothing is written.)
+// - an accepted format given a longer list of items writes the records and fails with the
+//   code that a model of the walk gives: reversion at the end of the format, 235 for an item
+//   of the wrong type, 234 for I or F without a width, 246 for an endless scan.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -161,91 +164,133 @@ std::string check_f_field(const std::string& field, float x, int32_t d) {
   return "";
 }
 
-}  // namespace
+enum class Item { chars, integer, real };
 
-std::string check_format_compile(const uint8_t* data, std::size_t size) {
-  const char* text = reinterpret_cast<const char*>(data);
+// What one formatted write statement on unit 100 left.
+struct Written {
+  bool completed = false;
+  int32_t code = 0;  // the failure's code when not completed
+  int64_t record_number = 0;
+  std::string file;     // fort.100 with the stream flushed
+  std::string trouble;  // set when the statement could not be observed
+};
+
+Written write_statement(const char* text, std::size_t size, const std::vector<Item>& items,
+                        int32_t int_value, float real_value) {
+  Written w;
   detail::reset_layer();
-  textio::format_compile(text, size);
-  const std::vector<FormatEntry> entries = compiled_entries();
-  if (const std::string e = shape_error(entries); !e.empty()) return "compiled format: " + e;
-  textio::format_compile(text, size);
-  if (!same_entries(entries, compiled_entries())) return "the same text compiled again differs";
-
-  // The items the statement will give, and the record an accepted format writes.
-  const bool rejected = entries[0].op == FormatOp::error;
-  int64_t record_len = 0;
-  int32_t failing_code = rejected ? entries[0].w : 0;
-  for (std::size_t i = 0; !rejected && i + 1 < entries.size(); ++i) {
-    const FormatEntry& e = entries[i];
-    if (e.op == FormatOp::i || e.op == FormatOp::f) {
-      failing_code = 234;
-      break;
-    }
-    record_len += e.op == FormatOp::a ? kLabelLen : e.w;
-  }
-  if (record_len > kMaxRecord) {
-    textio::detail::compiled_format().clear();
-    return "";
-  }
-
-  const uint64_t h = hash_of(data, size);
-  const auto int_value = static_cast<int32_t>(static_cast<uint32_t>(h >> 32));
-  float real_value;
-  const auto bits = static_cast<uint32_t>(h);
-  // Mostly moderate reals, sometimes any bit pattern (NaN, infinities, subnormals).
-  if ((h >> 60) == 0) {
-    std::memcpy(&real_value, &bits, sizeof real_value);
-  } else {
-    real_value = static_cast<float>(static_cast<int32_t>(bits)) / 65536.0f;
-  }
-
   std::remove("fort.100");
-  const bool completed = detail::run_statements([&] {
+  textio::format_compile(text, size);
+  w.completed = detail::run_statements([&] {
     textio::set_statement_location(197, "TAVIK", 5);
     textio::format_write_begin(100);
-    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
-      switch (entries[i].op) {
-        case FormatOp::a_width:
-        case FormatOp::a:
+    for (Item item : items) {
+      switch (item) {
+        case Item::chars:
           textio::format_write_chars(kLabel, kLabelLen);
           break;
-        case FormatOp::i_width:
-        case FormatOp::i:
+        case Item::integer:
           textio::format_write_int(int_value);
           break;
-        default:
+        case Item::real:
           textio::format_write_real(real_value);
           break;
       }
     }
     textio::format_write_end();
   });
-  const int32_t code = textio::last_failure_code();
+  w.code = w.completed ? 0 : textio::last_failure_code();
   textio::detail::compiled_format().clear();  // a failed statement leaves its format behind
   const textio::Connection* unit = textio::find_unit(100);
-  if (unit == nullptr) return "unit 100 not connected";
-  const int64_t record_number = unit->record_number;
-  if (std::fflush(unit->stream) != 0) return "unit 100 cannot be flushed";
-  bool exists = false;
-  const std::string file = detail::read_whole_file("fort.100", &exists);
+  if (unit == nullptr) {
+    w.trouble = "unit 100 not connected";
+  } else {
+    w.record_number = unit->record_number;
+    if (std::fflush(unit->stream) != 0) w.trouble = "unit 100 cannot be flushed";
+    bool exists = false;
+    w.file = detail::read_whole_file("fort.100", &exists);
+    if (!exists) w.trouble = "fort.100 missing";
+  }
   detail::reset_layer();
-  if (!exists) return "fort.100 missing";
-  if (record_number != 1) return "record number " + std::to_string(record_number);
+  return w;
+}
 
-  if (failing_code != 0) {
-    if (completed) return "statement completed; expected code " + std::to_string(failing_code);
-    if (code != failing_code) {
-      return "failed with " + std::to_string(code) + ", expected " + std::to_string(failing_code);
+// n items of the types of the descriptors a walk with reversion meets, the last one of
+// another type when wrong_last is set; characters where no descriptor is met.
+std::vector<Item> walk_items(const std::vector<FormatEntry>& e, int n, bool wrong_last) {
+  std::vector<Item> items;
+  std::size_t pos = 0;
+  for (int k = 0; k < n; ++k) {
+    int ends = 0;
+    while (e[pos].op == FormatOp::end && ends < 2) {
+      ++ends;
+      pos = static_cast<std::size_t>(e[pos].w);
     }
-    if (!file.empty()) return "a failed statement wrote " + std::to_string(file.size()) + " bytes";
-    return "";
+    if (e[pos].op == FormatOp::end) {
+      items.push_back(Item::chars);
+      continue;
+    }
+    const FormatOp op = e[pos++].op;
+    int type = op == FormatOp::a || op == FormatOp::a_width   ? 0
+               : op == FormatOp::i || op == FormatOp::i_width ? 1
+                                                              : 2;
+    if (k == n - 1 && wrong_last) type = (type + 1) % 3;
+    items.push_back(type == 0 ? Item::chars : type == 1 ? Item::integer : Item::real);
   }
-  if (!completed) return "accepted format failed with " + std::to_string(code);
-  if (static_cast<int64_t>(file.size()) != record_len + 1 || file.back() != '\n') {
-    return "record of " + std::to_string(file.size()) + " bytes, expected " +
-           std::to_string(record_len) + " and a newline";
+  return items;
+}
+
+// The walk of the compiled format as the writer does it, on its own: each item takes the next
+// data edit descriptor; the end entry writes the record and reverts, and meeting it twice for
+// one item is 246; an item of the wrong type is 235, I or F without a width 234; the end of
+// the statement writes the record unless it has just been written. Counts what reaches the
+// file: the records written and their bytes, newlines included.
+struct Walk {
+  int32_t code = 0;
+  int64_t records = 0;
+  int64_t bytes = 0;
+};
+
+Walk model_walk(const std::vector<FormatEntry>& e, const std::vector<Item>& items) {
+  Walk walk;
+  std::size_t pos = 0;
+  int64_t record = 0;  // width of the record being built
+  bool ended = false;
+  const auto write_record = [&] {
+    ++walk.records;
+    walk.bytes += record + 1;
+    record = 0;
+    ended = true;
+  };
+  for (Item item : items) {
+    bool end_met = false;
+    while (e[pos].op == FormatOp::end) {
+      if (end_met) {
+        walk.code = 246;
+        return walk;
+      }
+      end_met = true;
+      write_record();
+      pos = static_cast<std::size_t>(e[pos].w);
+    }
+    const FormatEntry& d = e[pos++];
+    const bool is_a = d.op == FormatOp::a || d.op == FormatOp::a_width;
+    if (item == Item::chars && !is_a) walk.code = 235;
+    if (item == Item::integer)
+      walk.code = d.op == FormatOp::i ? 234 : d.op != FormatOp::i_width ? 235 : 0;
+    if (item == Item::real)
+      walk.code = d.op == FormatOp::f ? 234 : d.op != FormatOp::f_width ? 235 : 0;
+    if (walk.code != 0) return walk;
+    record += d.op == FormatOp::a ? kLabelLen : d.w;
+    ended = false;
   }
+  if (e[pos].op == FormatOp::end || !ended) write_record();
+  return walk;
+}
+
+// The fields of the one record, each where and as its descriptor places it.
+std::string check_fields(const std::vector<FormatEntry>& entries, const std::string& file,
+                         int32_t int_value, float real_value) {
   int64_t column = 0;
   for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
     const FormatEntry& e = entries[i];
@@ -273,6 +318,94 @@ std::string check_format_compile(const uint8_t* data, std::size_t size) {
         break;
     }
     if (!broken.empty()) return broken;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string check_format_compile(const uint8_t* data, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  detail::reset_layer();
+  textio::format_compile(text, size);
+  const std::vector<FormatEntry> entries = compiled_entries();
+  if (const std::string e = shape_error(entries); !e.empty()) return "compiled format: " + e;
+  textio::format_compile(text, size);
+  if (!same_entries(entries, compiled_entries())) return "the same text compiled again differs";
+  textio::detail::compiled_format().clear();
+
+  // One item for each descriptor, and the record an accepted format then writes.
+  const bool rejected = entries[0].op == FormatOp::error;
+  std::vector<Item> items;
+  int64_t record_len = 0;
+  int64_t widest = kLabelLen;
+  int32_t failing_code = rejected ? entries[0].w : 0;
+  for (std::size_t i = 0; !rejected && i + 1 < entries.size(); ++i) {
+    const FormatEntry& e = entries[i];
+    const bool is_a = e.op == FormatOp::a || e.op == FormatOp::a_width;
+    const bool is_i = e.op == FormatOp::i || e.op == FormatOp::i_width;
+    items.push_back(is_a ? Item::chars : is_i ? Item::integer : Item::real);
+    if ((e.op == FormatOp::i || e.op == FormatOp::f) && failing_code == 0) failing_code = 234;
+    const int64_t width = e.op == FormatOp::a ? kLabelLen : e.w;
+    record_len += width;
+    if (widest < width) widest = width;
+  }
+  if (record_len > kMaxRecord) return "";
+
+  const uint64_t h = hash_of(data, size);
+  const auto int_value = static_cast<int32_t>(static_cast<uint32_t>(h >> 32));
+  float real_value;
+  const auto bits = static_cast<uint32_t>(h);
+  // Mostly moderate reals, sometimes any bit pattern (NaN, infinities, subnormals).
+  if ((h >> 60) == 0) {
+    std::memcpy(&real_value, &bits, sizeof real_value);
+  } else {
+    real_value = static_cast<float>(static_cast<int32_t>(bits)) / 65536.0f;
+  }
+
+  const Written w = write_statement(text, size, items, int_value, real_value);
+  if (!w.trouble.empty()) return w.trouble;
+  if (w.record_number != 1) return "record number " + std::to_string(w.record_number);
+  if (failing_code != 0) {
+    if (w.completed) return "statement completed; expected code " + std::to_string(failing_code);
+    if (w.code != failing_code) {
+      return "failed with " + std::to_string(w.code) + ", expected " + std::to_string(failing_code);
+    }
+    if (!w.file.empty()) {
+      return "a failed statement wrote " + std::to_string(w.file.size()) + " bytes";
+    }
+    if (rejected) return "";
+  } else {
+    if (!w.completed) return "accepted format failed with " + std::to_string(w.code);
+    const std::string& file = w.file;
+    if (static_cast<int64_t>(file.size()) != record_len + 1 || file.back() != '\n') {
+      return "record of " + std::to_string(file.size()) + " bytes, expected " +
+             std::to_string(record_len) + " and a newline";
+    }
+    if (std::string broken = check_fields(entries, file, int_value, real_value); !broken.empty()) {
+      return broken;
+    }
+  }
+
+  // A longer item list that follows the descriptors through reversion, its last item of the
+  // wrong type now and then (or the items met by a format without descriptors), against the
+  // model of the walk.
+  const std::vector<Item> echo_items =
+      walk_items(entries, static_cast<int>((h >> 8) % 7) + 1, ((h >> 16) & 3) == 0);
+  if (static_cast<int64_t>(echo_items.size()) * widest > kMaxRecord) return "";
+  const Walk expected = model_walk(entries, echo_items);
+  const Written v = write_statement(text, size, echo_items, int_value, real_value);
+  if (!v.trouble.empty()) return v.trouble;
+  if (v.completed != (expected.code == 0) || v.code != expected.code) {
+    return "item list: code " + std::to_string(v.code) + ", the walk gives " +
+           std::to_string(expected.code);
+  }
+  int64_t newlines = 0;
+  for (char c : v.file) newlines += c == '\n';
+  if (newlines != expected.records || static_cast<int64_t>(v.file.size()) != expected.bytes) {
+    return "item list: " + std::to_string(newlines) + " records of " +
+           std::to_string(v.file.size()) + " bytes, the walk gives " +
+           std::to_string(expected.records) + " of " + std::to_string(expected.bytes);
   }
   return "";
 }
