@@ -13,7 +13,7 @@ print_skips() {
 }
 
 echo "== Release build and tests"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAVIK_WERROR=ON
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAVIK_WERROR=ON -DTAVIK_TESTS=ON -DTAVIK_BENCH=ON
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 print_skips build/release

@@ -317,7 +317,7 @@ TEST(FormatWriteUnit6, RefusedRecordIsAHostError) {
 }
 
 TEST(FormatWriteUnit6, RecordBufferThatCannotGrowIs210) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVIK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   RunOptions o = driver({{"at:197", "format:(a2000000000)", "begin:6", "chars:x", "end"}});

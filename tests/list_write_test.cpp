@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <regex>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "support/allocation_count.h"
 #include "support/run_tavik.h"
 #include "textio/list_write_detail.h"
 #include "textio/report.h"
@@ -121,6 +124,20 @@ TEST_F(ListWrite, EveryStatementCountsOneRecord) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->record_number, k);
   }
+}
+
+TEST_F(ListWrite, StatementsOnAConnectedUnitAllocateNothing) {
+  statement({1, 1, 12.5f, -97.25f});  // connects unit 100
+  const long before = tavik_test::allocation_count();
+  for (int k = 0; k < 100; ++k) {
+    textio::list_write_begin(100);
+    textio::list_write_int(k);
+    textio::list_write_int(-k);
+    textio::list_write_real(0.001234f * static_cast<float>(k));
+    textio::list_write_real(360.0f - static_cast<float>(k));
+    textio::list_write_end();
+  }
+  EXPECT_EQ(tavik_test::allocation_count() - before, 0);
 }
 
 // Pieces of any length: a separator that would be the 80th character starts the new record

@@ -26,16 +26,26 @@ using tavik_test::NamelistCase;
 // The texts of the failure codes the reader raises.
 const char* message(int32_t code) {
   switch (code) {
-    case 210: return "dynamic memory allocation failed";
-    case 225: return "lexical error-- unknown token type";
-    case 228: return "end of file reached without finding group";
-    case 229: return "end of file reached while processing group";
-    case 231: return "error on data conversion";
-    case 233: return "too many constants to initialize group item";
-    case 239: return "entity name is not member of group";
-    case 244: return "syntax error - entity name expected";
-    case 245: return "syntax error within group definition";
-    default: return "?";
+    case 210:
+      return "dynamic memory allocation failed";
+    case 225:
+      return "lexical error-- unknown token type";
+    case 228:
+      return "end of file reached without finding group";
+    case 229:
+      return "end of file reached while processing group";
+    case 231:
+      return "error on data conversion";
+    case 233:
+      return "too many constants to initialize group item";
+    case 239:
+      return "entity name is not member of group";
+    case 244:
+      return "syntax error - entity name expected";
+    case 245:
+      return "syntax error within group definition";
+    default:
+      return "?";
   }
 }
 
@@ -46,7 +56,9 @@ std::string expected_report(int32_t code, int64_t record) {
 }
 
 struct Failed {};
-[[noreturn]] void throw_failure(int) { throw Failed{}; }
+[[noreturn]] void throw_failure(int) {
+  throw Failed{};
+}
 
 uint32_t bits(float x) {
   uint32_t b;
@@ -180,7 +192,9 @@ TEST(NamelistTable, Loads) {
 
 namespace tavik_test {
 // Cases are named by their line of the table in test output.
-void PrintTo(const NamelistCase& c, std::ostream* os) { *os << "line " << c.line << " " << c.name; }
+void PrintTo(const NamelistCase& c, std::ostream* os) {
+  *os << "line " << c.line << " " << c.name;
+}
 }  // namespace tavik_test
 
 namespace {
@@ -213,9 +227,8 @@ TEST_P(NamelistCases, ReadsAsTheTableSays) {
 std::string case_name(const ::testing::TestParamInfo<NamelistCase>& info) {
   std::string name = "line" + std::to_string(info.param.line) + "_";
   for (char ch : info.param.name) {
-    name += (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
-                ? ch
-                : '_';
+    name +=
+        (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ? ch : '_';
   }
   return name;
 }
@@ -268,7 +281,7 @@ TEST_F(NamelistRead, LaterReadAfterLongRecord) {
 // An endless record (the configuration is the zero device) exhausts memory while the input
 // buffer grows: the failure is reported as a failed memory request of the read statement.
 TEST(NamelistProgram, EndlessRecordExhaustsMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVIK_SANITIZED)
   GTEST_SKIP() << "an address-space limit does not go with the address sanitizer";
 #endif
   tavik_test::RunOptions o;

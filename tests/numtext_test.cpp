@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/allocation_count.h"
 #include "support/numtext_reference.h"
 #include "textio/numtext_detail.h"
 
@@ -143,6 +147,19 @@ TEST(NumericFields, FieldsWiderThanTheInitialBufferGrowIt) {
   EXPECT_EQ(std::string(fmt_i(-42, 300, 250)), ref::fmt_i(-42, 300, 250));
   // Narrow fields after the growth still work.
   EXPECT_EQ(std::string(fmt_f(0.125f, 7, 2)), "   0.13");
+}
+
+TEST(NumericFields, FieldsOfTheSystemsWidthsAllocateNothing) {
+  const float values[] = {0.0f, -0.0f, 12.5f,        -97.25f,    0.001234f, 1e-30f,     3e38f,
+                          kNaN, -kInf, from_bits(1), 9999999.0f, 0.1f,      -179.99998f};
+  const long before = tavik_test::allocation_count();
+  for (const float x : values) {
+    fmt_g(x, 15, 7, 2);
+    fmt_f(x, 7, 2);
+    fmt_f(x, 20, 18);
+  }
+  for (const int32_t v : {0, 1, -1, INT32_MIN, INT32_MAX}) fmt_i(v, 12, 1);
+  EXPECT_EQ(tavik_test::allocation_count() - before, 0);
 }
 
 // ---- The digit generators on their own ---------------------------------------------------------

@@ -1,5 +1,7 @@
 // Failure reports in process: message texts, the headline forms, the unit line, the location
 // line, the statement context and the fatal end.
+#include "textio/report.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include "support/euc_jp.h"
 #include "support/failure_capture.h"
 #include "support/run_tavik.h"
-#include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
 
@@ -139,19 +140,19 @@ TEST_F(Report, TableCodeWithoutUnitLine) {
             " In source file TAVIK, at line number 104\n");
 }
 
-TEST_F(Report, HostErrorFormOnAStandardUnit) {
-  textio::set_statement_location(199, "TAVIK", 5);
+TEST_F(Report, HostErrorFormOnTheFirstEchoLine) {
+  textio::set_statement_location(197, "TAVIK", 5);
   auto r = capture_failure([] {
     textio::begin_statement("formatted write", 6);
-    textio::find_unit(6)->record_number = 3;
+    textio::prepare_transfer(6, textio::Form::formatted, textio::Direction::write);
     textio::report_failure(ENOSPC);
   });
   EXPECT_EQ(r.status, 127);
   EXPECT_EQ(r.err,
             "PGFIO/stdio: No space left on device\n"
             "PGFIO-F-/formatted write/unit=6/error code returned by host stdio - 28.\n"
-            " File name = stdout     formatted, sequential access   record = 3\n"
-            " In source file TAVIK, at line number 199\n");
+            " File name = stdout     formatted, sequential access   record = 1\n"
+            " In source file TAVIK, at line number 197\n");
 }
 
 TEST_F(Report, UnconnectedUnitShowsTheFileTextWithItsGivenLength) {

@@ -60,7 +60,7 @@ struct RunCase {
   std::function<void(const std::string&)> prepare = nullptr;
   bool unprivileged = false;
   Stream stdout_mode = Stream::pipe;
-  std::string err = "";  // exact, unless err_pattern is set
+  std::string err = "";               // exact, unless err_pattern is set
   const char* err_pattern = nullptr;  // '#' stands for a positive number
   int status = 127;
   std::string out = "";
@@ -69,7 +69,9 @@ struct RunCase {
   std::function<void(const std::string&)> inspect = nullptr;
 };
 
-std::string path(const std::string& dir, const char* name) { return dir + "/" + name; }
+std::string path(const std::string& dir, const char* name) {
+  return dir + "/" + name;
+}
 
 const std::string kMissingConfReport =
     "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
@@ -82,7 +84,8 @@ const RunCase kCases[] = {
      .err = "",
      .status = 0,
      .out = kEcho + kEcho + kEcho + kEcho + kEcho + kEcho,
-     .files = {{"fort.100", records(100, 1, 3)}, {"fort.110", records(110, 1, 2)},
+     .files = {{"fort.100", records(100, 1, 3)},
+               {"fort.110", records(110, 1, 2)},
                {"NAMELIST_CONF", kConf}}},
     {.name = "conf_missing",
      .steps = {"open-conf", "rewind", "read:1", "echo:1", "write:100:1", "end"},
@@ -170,8 +173,10 @@ const RunCase kCases[] = {
          },
      .err = "",
      .status = 0,
-     .files = {{"all points", records(100, 1, 2)}, {"ring.txt", records(110, 1, 1)},
-               {"fort.100", "untouched\n"}, {"fort.110", std::nullopt}}},
+     .files = {{"all points", records(100, 1, 2)},
+               {"ring.txt", records(110, 1, 1)},
+               {"fort.100", "untouched\n"},
+               {"fort.110", std::nullopt}}},
     {.name = "env_set_but_empty",
      .steps = {"echo:1", "write:100:1", "end"},
      .env = {{"FOR100", ""}},
@@ -207,10 +212,11 @@ const RunCase kCases[] = {
     {.name = "full_device_fills_a_stream_buffer",
      .steps = {"echo:1", "write:100:100000", "end"},
      .env = {{"FOR100", "/dev/full"}},
-     .err_pattern = "PGFIO/stdio: No space left on device\n"
-                    "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 28.\n"
-                    " File name = /dev/full    formatted, sequential access   record = #\n"
-                    " In source file TAVIK, at line number 120\n"},
+     .err_pattern =
+         "PGFIO/stdio: No space left on device\n"
+         "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 28.\n"
+         " File name = /dev/full    formatted, sequential access   record = #\n"
+         " In source file TAVIK, at line number 120\n"},
     {.name = "end_of_run_walks_the_latest_connection_first",
      .steps = {"write:100:2", "write:110:1:137", "end"},
      .env = {{"FOR100", "/dev/full"}, {"FOR110", "/dev/full"}},
@@ -288,7 +294,9 @@ const RunCase kCases[] = {
 };
 
 // Test names carry the case's name; the case itself prints as that name.
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnitsRun : public ::testing::TestWithParam<RunCase> {};
 

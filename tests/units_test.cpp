@@ -1,5 +1,7 @@
 // The unit table in process: standard units, the connect statement and its specifiers, the
 // default connection, the truncate-pending and record-number rules, the checks and the rewind.
+#include "textio/units.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +16,12 @@
 #include "support/run_tavik.h"
 #include "textio/report.h"
 #include "textio/textio.h"
-#include "textio/units.h"
 
 namespace {
 
+using tavik_test::capture_failure;
+using tavik_test::read_file;
+using tavik_test::write_file;
 using textio::Access;
 using textio::Action;
 using textio::Connection;
@@ -25,11 +29,10 @@ using textio::Direction;
 using textio::Form;
 using textio::OpenSpecifiers;
 using textio::Specifier;
-using tavik_test::capture_failure;
-using tavik_test::read_file;
-using tavik_test::write_file;
 
-Specifier text(const char* s) { return {s, std::char_traits<char>::length(s)}; }
+Specifier text(const char* s) {
+  return {s, std::char_traits<char>::length(s)};
+}
 
 class Units : public ::testing::Test {
  protected:
@@ -162,9 +165,16 @@ const SpecifierCase kSpecifierCases[] = {
     {"keywords ignore case and trailing blanks",
      spec({{"file", "a"}, {"status", "unknown  "}, {"action", "ReadWrite"}, {"pad", "yes"}}), 7, 0},
     {"every keyword once",
-     spec({{"file", "b"}, {"status", "REPLACE"}, {"access", "sequential"}, {"form", "formatted"},
-           {"action", "write"}, {"blank", "zero"}, {"delim", "quote"}, {"pad", "no"},
-           {"position", "rewind"}, {"dispose", "save"}}),
+     spec({{"file", "b"},
+           {"status", "REPLACE"},
+           {"access", "sequential"},
+           {"form", "formatted"},
+           {"action", "write"},
+           {"blank", "zero"},
+           {"delim", "quote"},
+           {"pad", "no"},
+           {"position", "rewind"},
+           {"dispose", "save"}}),
      7, 0},
     {"leading blank is no keyword", spec({{"file", "a"}, {"status", " OLD"}}), 7, 201},
     {"unknown status", spec({{"file", "a"}, {"status", "OLDE"}}), 7, 201},
@@ -215,9 +225,9 @@ TEST_F(Units, SpecifierResolution) {
       EXPECT_EQ(got, "") << c.what;
       EXPECT_NE(textio::find_unit(c.unit), nullptr) << c.what;
     } else {
-      const std::string expected =
-          "PGFIO-F-" + std::to_string(c.code) + "/OPEN/unit=" + std::to_string(c.unit) + "/" +
-          textio::error_text(c.code) + ".";
+      const std::string expected = "PGFIO-F-" + std::to_string(c.code) +
+                                   "/OPEN/unit=" + std::to_string(c.unit) + "/" +
+                                   textio::error_text(c.code) + ".";
       EXPECT_EQ(got, expected) << c.what;
       if (c.unit >= 0) {
         EXPECT_EQ(textio::find_unit(c.unit), nullptr) << c.what;
@@ -227,8 +237,12 @@ TEST_F(Units, SpecifierResolution) {
 }
 
 TEST_F(Units, ResolvedProperties) {
-  textio::open_unit(7, spec({{"file", "b"}, {"status", "REPLACE"}, {"action", "write"},
-                             {"blank", "zero"}, {"delim", "quote"}, {"pad", "no"},
+  textio::open_unit(7, spec({{"file", "b"},
+                             {"status", "REPLACE"},
+                             {"action", "write"},
+                             {"blank", "zero"},
+                             {"delim", "quote"},
+                             {"pad", "no"},
                              {"dispose", "delete"}}));
   const Connection* c = textio::find_unit(7);
   EXPECT_EQ(c->action, Action::write);
@@ -248,7 +262,9 @@ TEST_F(Units, ResolvedProperties) {
 
 TEST_F(Units, StatusRules) {
   write_file("existing", "old text\n");
-  EXPECT_EQ(headline([] { textio::open_unit(7, spec({{"file", "existing"}, {"status", "NEW"}})); }),
+  EXPECT_EQ(headline([] {
+              textio::open_unit(7, spec({{"file", "existing"}, {"status", "NEW"}}));
+            }),
             "PGFIO-F-208/OPEN/unit=7/'NEW' specified for file which already exists.");
   EXPECT_EQ(read_file("existing"), "old text\n");
 
@@ -283,12 +299,16 @@ TEST_F(Units, FileNameIsTrimmedAndConnectedOnce) {
   textio::open_unit(7, spec({{"file", "  conf  "}, {"status", "OLD"}}));
   EXPECT_EQ(textio::find_unit(7)->name, "conf");
   // The same name on another unit.
-  EXPECT_EQ(headline([] { textio::open_unit(8, spec({{"file", "conf "}})); }),
+  EXPECT_EQ(headline([] {
+              textio::open_unit(8, spec({{"file", "conf "}}));
+            }),
             "PGFIO-F-207/OPEN/unit=8/file is already connected to another unit.");
   // The same unit and name again: only blank mode and position change; other changes conflict.
   textio::open_unit(7, spec({{"file", "conf"}, {"blank", "ZERO"}}));
   EXPECT_EQ(textio::find_unit(7)->blank, textio::BlankMode::zero);
-  EXPECT_EQ(headline([] { textio::open_unit(7, spec({{"file", "conf"}, {"form", "UNFORMATTED"}})); }),
+  EXPECT_EQ(headline([] {
+              textio::open_unit(7, spec({{"file", "conf"}, {"form", "UNFORMATTED"}}));
+            }),
             "PGFIO-F-202/OPEN/unit=7/conflicting specifiers.");
   // Another name: the old connection is closed and the unit connected anew.
   textio::open_unit(7, spec({{"file", "other"}}));
@@ -425,7 +445,8 @@ TEST_F(Units, TransferChecks) {
       {"formatted transfer on an unformatted unit", spec({{"file", "in"}, {"form", "UNFORMATTED"}}),
        Form::formatted, Direction::write, false,
        "PGFIO-F-215/t/unit=7/formatted/unformatted file conflict."},
-      {"readwrite unit passes", spec({{"file", "in"}}), Form::formatted, Direction::read, false, ""},
+      {"readwrite unit passes", spec({{"file", "in"}}), Form::formatted, Direction::read, false,
+       ""},
   };
   for (const CheckCase& k : cases) {
     textio::reset_unit_table();

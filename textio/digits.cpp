@@ -218,7 +218,8 @@ DigitString fixed_from(const ExactDigits& raw, int32_t q) {
   int64_t nd = 0;  // digits of R, 0 for R = 0
   char* out = nullptr;
   if (k >= 1) {
-    out = out_area(static_cast<std::size_t>(k) + static_cast<std::size_t>(q) + 1);
+    // k digits and a carry, or q digits once zeros are put on the left.
+    out = out_area(static_cast<std::size_t>(k + 1 > q ? k + 1 : q));
     const int32_t carry = round_digits(raw, static_cast<int32_t>(k), out);
     nd = k + carry;
     if (carry) out[k] = '0';

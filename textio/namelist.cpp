@@ -13,11 +13,12 @@ namespace textio {
 
 namespace {
 
-using detail::ConstKind;
 using detail::Constant;
+using detail::ConstKind;
 using detail::Lexer;
 using detail::RecordBuffer;
 using detail::Scalar;
+using detail::to_lower;
 using detail::Token;
 using detail::TokenKind;
 
@@ -27,10 +28,6 @@ constexpr int32_t too_many_constants = 233;
 constexpr int32_t not_a_member = 239;
 constexpr int32_t name_expected = 244;
 constexpr int32_t group_syntax_error = 245;
-
-unsigned char to_lower(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
 
 // Passes over records until one starts the group: blanks, "&" or "$", the group name in any
 // case, then a blank, a tab, a carriage return or the end of the record. Scanning goes on

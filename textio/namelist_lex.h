@@ -9,6 +9,36 @@
 
 namespace textio::detail {
 
+// Character classes of the namelist text, independent of the locale.
+inline bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+inline bool is_letter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline unsigned char to_lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+inline bool is_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+inline bool is_name_char(unsigned char c) {
+  return is_letter(c) || is_digit(c) || c == '.' || c == '_' || c == '$';
+}
+inline bool is_number_char(unsigned char c) {
+  return is_digit(c) || c == '.' || c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == '+' ||
+         c == '-';
+}
+inline bool is_sign(unsigned char c) {
+  return c == '+' || c == '-';
+}
+inline bool is_exponent_letter(unsigned char c) {
+  return c == 'e' || c == 'E' || c == 'd' || c == 'D';
+}
+inline bool is_logical_letter(unsigned char c) {
+  return c == 't' || c == 'T' || c == 'f' || c == 'F';
+}
+
 // Longest name, numeric text or character constant a token holds.
 inline constexpr std::size_t token_max = 300;
 
@@ -61,7 +91,8 @@ struct Constant {
 
 struct Token {
   TokenKind kind = TokenKind::none;
-  char text[token_max];  // token_buff: a name in lower case or a character constant
+  // token_buff: a name in lower case, a numeric text or the characters of a character constant
+  char text[token_max];
   std::size_t len = 0;
   Constant constval;
 };
@@ -73,7 +104,7 @@ Scalar scan_number(const char* text, std::size_t len);
 // The tokenizer of one statement: re-delivery, nesting and the current token.
 class Lexer {
  public:
-  explicit Lexer(Connection& unit) : unit_(unit) {}
+  explicit Lexer(Connection& unit) : unit_(unit), rbuf_(rbuf()) {}
 
   // The next token. after_name: the token right after an item name, where "(" is a left
   // parenthesis instead of the start of a complex constant.
@@ -85,8 +116,6 @@ class Lexer {
   // Drops the remaining deliveries of a repeated token (a repeated null value changes
   // nothing after its first delivery, so the rest need not be delivered one by one).
   void drop_repeats() { live_token_ = 0; }
-
-  const Token& current() const { return token_; }
 
  private:
   enum class Nesting { top, repeat, complex };
@@ -105,6 +134,7 @@ class Lexer {
   void read_complex();
 
   Connection& unit_;
+  RecordBuffer& rbuf_;
   Token token_;
   uint64_t live_token_ = 0;
   Nesting nesting_ = Nesting::top;

@@ -70,6 +70,16 @@ IntDigits conv_int(int32_t v);
 
 enum class Sign { none, minus };
 
+// The conversion buffer, with room for a field of w characters and more; w asterisks in it.
+char* field_area(int32_t w);
+std::string_view asterisks(int32_t w);
+
+// Fast integer editing for w <= 64 and 0 <= m <= 1.
+std::string_view fast_i(int32_t v, int32_t w, int32_t m);
+// Writes the general field (d = 7, e >= 0, 10 <= w - e - 2, w <= 64) of x to out, which has 64
+// characters, when x takes the F form and 2^-4 <= |x| < 2^24; false otherwise.
+bool fast_g7(float x, int32_t w, int32_t e, char* out);
+
 // Lays sign and text out right-justified in w characters of the conversion buffer; drops a
 // leading "0" before the point when exactly one character is missing; w asterisks otherwise.
 std::string_view put_buf(int32_t w, Sign sign, std::string_view text);

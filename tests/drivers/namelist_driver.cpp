@@ -10,7 +10,9 @@
 
 namespace {
 
-void at(int32_t line) { textio::set_statement_location(line, "TAVIK", 5); }
+void at(int32_t line) {
+  textio::set_statement_location(line, "TAVIK", 5);
+}
 
 uint32_t bits(float x) {
   uint32_t b;
@@ -24,9 +26,9 @@ int main() {
   int32_t im = 0, jm = 0;
   float dlmd = 0.0f, dphd = 0.0f, tlm0d = 0.0f, tph0d = 0.0f;
   const textio::NamelistItem items[] = {
-      {"im", textio::ItemKind::integer32, &im},      {"jm", textio::ItemKind::integer32, &jm},
-      {"dlmd", textio::ItemKind::real32, &dlmd},     {"dphd", textio::ItemKind::real32, &dphd},
-      {"tlm0d", textio::ItemKind::real32, &tlm0d},   {"tph0d", textio::ItemKind::real32, &tph0d},
+      {"im", textio::ItemKind::integer32, &im},    {"jm", textio::ItemKind::integer32, &jm},
+      {"dlmd", textio::ItemKind::real32, &dlmd},   {"dphd", textio::ItemKind::real32, &dphd},
+      {"tlm0d", textio::ItemKind::real32, &tlm0d}, {"tph0d", textio::ItemKind::real32, &tph0d},
   };
   const textio::NamelistGroup parmconf{"parmconf", 8, items, 6};
 

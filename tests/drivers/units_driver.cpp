@@ -26,7 +26,9 @@
 
 namespace {
 
-void at(int32_t line) { textio::set_statement_location(line, "TAVIK", 5); }
+void at(int32_t line) {
+  textio::set_statement_location(line, "TAVIK", 5);
+}
 
 std::vector<std::string> fields(const char* arg) {
   std::vector<std::string> out;
@@ -52,8 +54,8 @@ void put(textio::Connection& c, const std::string& text) {
 void read_records(long n) {
   at(104);
   textio::begin_statement("namelist read", 1);
-  textio::Connection& c = textio::prepare_transfer(1, textio::Form::formatted,
-                                                   textio::Direction::read);
+  textio::Connection& c =
+      textio::prepare_transfer(1, textio::Form::formatted, textio::Direction::read);
   for (long k = 0; k < n; ++k) {
     ++c.record_number;
     int ch;
@@ -72,10 +74,11 @@ void write_records(int32_t unit, long n, int32_t line) {
   for (long k = 1; k <= n; ++k) {
     at(line);
     textio::begin_statement("list-directed write", unit);
-    textio::Connection& c = textio::prepare_transfer(unit, textio::Form::formatted,
-                                                     textio::Direction::write);
+    textio::Connection& c =
+        textio::prepare_transfer(unit, textio::Form::formatted, textio::Direction::write);
     char record[96];
-    std::snprintf(record, sizeof record, " %12ld %12d %14s %14s\n", k, unit, "1.000000", "2.000000");
+    std::snprintf(record, sizeof record, " %12ld %12d %14s %14s\n", k, unit, "1.000000",
+                  "2.000000");
     put(c, record);
     textio::end_statement();
   }
@@ -85,8 +88,8 @@ void echo(long n) {
   for (long k = 0; k < n; ++k) {
     at(static_cast<int32_t>(197 + k));
     textio::begin_statement("formatted write", 6);
-    textio::Connection& c = textio::prepare_transfer(6, textio::Form::formatted,
-                                                     textio::Direction::write);
+    textio::Connection& c =
+        textio::prepare_transfer(6, textio::Form::formatted, textio::Direction::write);
     put(c, "IM    =     3\n");
     textio::end_statement();
   }

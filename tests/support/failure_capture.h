@@ -17,7 +17,9 @@ struct RunEnded {
   int status;
 };
 
-[[noreturn]] inline void throw_run_ended(int status) { throw RunEnded{status}; }
+[[noreturn]] inline void throw_run_ended(int status) {
+  throw RunEnded{status};
+}
 
 struct Captured {
   std::string err;

@@ -63,11 +63,21 @@ std::string decode_input(const std::string& field) {
     }
     if (++i == field.size()) throw std::invalid_argument("lone backslash");
     switch (field[i]) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
-      case '\\': out += '\\'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       case 'x': {
         const int hi = i + 1 < field.size() ? hex_value(field[i + 1]) : -1;
         const int lo = i + 2 < field.size() ? hex_value(field[i + 2]) : -1;
