@@ -42,10 +42,12 @@ for target in "${targets[@]}"; do
   # New inputs go to a scratch corpus; the committed inputs are only read. Paths are absolute:
   # each target works in a private directory of its own.
   mkdir -p "$scratch/$target"
+  corpora=("$scratch/$target" "$root/fuzz/corpus/$target")
+  found="$root/tests/data/fuzz-regressions/$target"
+  [ -d "$found" ] && corpora+=("$found")
   "$root/build/fuzz/fuzz/${target}_fuzz" -max_total_time="$fuzz_seconds" -timeout=20 \
     -dict="$root/fuzz/$target.dict" -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
-    "$scratch/$target" "$root/fuzz/corpus/$target" "$root/tests/data/fuzz-regressions/$target" \
-    > "$scratch/$target.log" 2>&1 &
+    "${corpora[@]}" > "$scratch/$target.log" 2>&1 &
   pids+=($!)
 done
 failed=0
