@@ -15,28 +15,12 @@
 #include <variant>
 #include <vector>
 
+#include "support/allocation_count.h"
 #include "support/run_tavik.h"
 #include "textio/list_write_detail.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
-
-// Every allocation through operator new in this program is counted. (The replacement pair
-// is malloc and free, which the compiler cannot see match when it inlines them.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-std::atomic<long> g_allocations{0};
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -146,7 +130,7 @@ TEST_F(ListWrite, EveryStatementCountsOneRecord) {
 
 TEST_F(ListWrite, StatementsOnAConnectedUnitAllocateNothing) {
   statement({1, 1, 12.5f, -97.25f});  // connects unit 100
-  const long before = g_allocations;
+  const long before = tavik_test::allocation_count();
   for (int k = 0; k < 100; ++k) {
     textio::list_write_begin(100);
     textio::list_write_int(k);
@@ -155,7 +139,7 @@ TEST_F(ListWrite, StatementsOnAConnectedUnitAllocateNothing) {
     textio::list_write_real(360.0f - static_cast<float>(k));
     textio::list_write_end();
   }
-  EXPECT_EQ(g_allocations - before, 0);
+  EXPECT_EQ(tavik_test::allocation_count() - before, 0);
 }
 
 // Pieces of any length: a separator that would be the 80th character starts the new record

@@ -16,25 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "support/allocation_count.h"
 #include "support/numtext_reference.h"
 #include "textio/numtext_detail.h"
-
-// Every allocation through operator new in this program is counted. (The replacement pair
-// is malloc and free, which the compiler cannot see match when it inlines them.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-std::atomic<long> g_allocations{0};
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -168,14 +152,14 @@ TEST(NumericFields, FieldsWiderThanTheInitialBufferGrowIt) {
 TEST(NumericFields, FieldsOfTheSystemsWidthsAllocateNothing) {
   const float values[] = {0.0f, -0.0f, 12.5f,        -97.25f,    0.001234f, 1e-30f,     3e38f,
                           kNaN, -kInf, from_bits(1), 9999999.0f, 0.1f,      -179.99998f};
-  const long before = g_allocations;
+  const long before = tavik_test::allocation_count();
   for (const float x : values) {
     fmt_g(x, 15, 7, 2);
     fmt_f(x, 7, 2);
     fmt_f(x, 20, 18);
   }
   for (const int32_t v : {0, 1, -1, INT32_MIN, INT32_MAX}) fmt_i(v, 12, 1);
-  EXPECT_EQ(g_allocations - before, 0);
+  EXPECT_EQ(tavik_test::allocation_count() - before, 0);
 }
 
 // ---- The digit generators on their own ---------------------------------------------------------

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,72 +250,79 @@ TEST(Run, LargestProductThatFitsIsAccepted) {
   EXPECT_EQ(r.err, "0: ALLOCATE: 8589767760 bytes requested; not enough memory\n");
 }
 
-TEST(Run, MissingConfiguration) {
-  RunResult r = run_tavik(RunOptions{});
-  EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
-            " File name = NAMELIST_CONF\n"
-            " In source file TAVIK, at line number 102\n");
-  EXPECT_FALSE(r.has_file("fort.100"));
-}
+// A statement that fails: its report on standard error alone, status 127, nothing on standard
+// output (the echo, if written, was still in the stream's buffer) and the files as listed.
+struct FailureCase {
+  const char* name;
+  std::optional<std::string> namelist;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::function<void(const std::string&)> prepare;
+  bool unprivileged;
+  std::string report;
+  std::vector<std::pair<std::string, std::optional<std::string>>> files;  // nullopt: absent
+};
 
-TEST(Run, ConfigurationThatIsAPipe) {
-  RunOptions o;
-  o.prepare = [](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/NAMELIST_CONF").c_str(), 0644), 0); };
-  RunResult r = run_tavik(o);
-  EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "PGFIO/stdio: Illegal seek\n"
-            "PGFIO-F-/REWIND/unit=1/error code returned by host stdio - 29.\n"
-            " File name = NAMELIST_CONF    formatted, sequential access   record = 0\n"
-            " In source file TAVIK, at line number 103\n");
-}
-
-TEST(Run, MisspeltItemNamesItsRecord) {
-  RunResult r = run_with("! grid\n&parmconf\n nx = 5 /\n");
-  EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "PGFIO-F-239/namelist read/unit=1/entity name is not member of group.\n"
-            " File name = NAMELIST_CONF    formatted, sequential access   record = 3\n"
-            " In source file TAVIK, at line number 104\n");
-  EXPECT_FALSE(r.has_file("fort.100"));
-}
-
-TEST(Run, AllPointsFileThatCannotBeCreated) {
-  if (!tavik_test::can_run_unprivileged()) GTEST_SKIP() << "not root: cannot run as user 65534";
-  RunOptions o;
-  o.namelist = grid_namelist(2, 2);
-  o.unprivileged = true;
-  o.prepare = [](const std::string& dir) {
+TEST(Run, EveryFailingStatementNamesItsLine) {
+  const auto fifo = [](const std::string& dir) {
+    ASSERT_EQ(::mkfifo((dir + "/NAMELIST_CONF").c_str(), 0644), 0);
+  };
+  const auto read_only_directory = [](const std::string& dir) {
     ::chmod((dir + "/NAMELIST_CONF").c_str(), 0644);
     ::chmod(dir.c_str(), 0555);
   };
-  RunResult r = run_tavik(o);
-  EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.out, "");  // the echo was still in the stream's buffer
-  EXPECT_EQ(r.err,
-            "PGFIO/stdio: Permission denied\n"
-            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 13.\n"
-            " In source file TAVIK, at line number 120\n");
-}
-
-TEST(Run, RingFileThatCannotBeCreated) {
-  RunOptions o;
-  o.namelist = grid_namelist(2, 2);
-  o.env = {{"FOR110", "no-such-directory/ring"}};
-  RunResult r = run_tavik(o);
-  EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "PGFIO/stdio: No such file or directory\n"
-            "PGFIO-F-/list-directed write/unit=110/error code returned by host stdio - 2.\n"
-            " In source file TAVIK, at line number 125\n");
-  // The all-points records were still in the stream's buffer: the file exists, empty.
-  EXPECT_EQ(r.file("fort.100"), "");
+  const FailureCase cases[] = {
+      {"missing configuration", std::nullopt, {}, nullptr, false,
+       "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
+       " File name = NAMELIST_CONF\n"
+       " In source file TAVIK, at line number 102\n",
+       {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {"configuration that is a pipe", std::nullopt, {}, fifo, false,
+       "PGFIO/stdio: Illegal seek\n"
+       "PGFIO-F-/REWIND/unit=1/error code returned by host stdio - 29.\n"
+       " File name = NAMELIST_CONF    formatted, sequential access   record = 0\n"
+       " In source file TAVIK, at line number 103\n",
+       {{"fort.100", std::nullopt}}},
+      {"misspelt item on the third record", "! grid\n&parmconf\n nx = 5 /\n", {}, nullptr, false,
+       "PGFIO-F-239/namelist read/unit=1/entity name is not member of group.\n"
+       " File name = NAMELIST_CONF    formatted, sequential access   record = 3\n"
+       " In source file TAVIK, at line number 104\n",
+       {{"fort.100", std::nullopt}}},
+      {"all-points file that cannot be created", grid_namelist(2, 2), {}, read_only_directory, true,
+       "PGFIO/stdio: Permission denied\n"
+       "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 13.\n"
+       " In source file TAVIK, at line number 120\n",
+       {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      // The all-points records were still in the stream's buffer: the file exists, empty.
+      {"ring file that cannot be created", grid_namelist(2, 2), {{"FOR110", "no-such-directory/ring"}},
+       nullptr, false,
+       "PGFIO/stdio: No such file or directory\n"
+       "PGFIO-F-/list-directed write/unit=110/error code returned by host stdio - 2.\n"
+       " In source file TAVIK, at line number 125\n",
+       {{"fort.100", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unprivileged && !tavik_test::can_run_unprivileged()) {
+      std::printf("skipped \"%s\": not root, cannot run as user 65534\n", c.name);
+      continue;
+    }
+    RunOptions o;
+    o.namelist = c.namelist;
+    o.env = c.env;
+    o.prepare = c.prepare;
+    o.unprivileged = c.unprivileged;
+    RunResult r = run_tavik(o);
+    EXPECT_EQ(r.status, 127);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.report);
+    for (const auto& [name, content] : c.files) {
+      if (content) {
+        EXPECT_EQ(r.has_file(name) ? r.file(name) : "(absent)", *content) << name;
+      } else {
+        EXPECT_FALSE(r.has_file(name)) << name;
+      }
+    }
+  }
 }
 
 TEST(Run, RecordFilesNamedByTheEnvironment) {

@@ -215,6 +215,10 @@ std::string_view fmt_f(float x, int32_t w, int32_t d) {
   if (w < 1) return {};
   if (d < 0) d = 0;
   if (!std::isfinite(x)) return non_finite(x, w);
+  // The point and d digits need d + 1 columns at least: with d >= w the field is asterisks
+  // whatever the value (f_layout would find p > w - d - 1 for every p >= 0), and the d digits
+  // are not formed, however large d is (a zero would otherwise have d zeros formed).
+  if (d >= w) return asterisks(w);
   if (x == 0) return f_layout(w, fcvt(x, d), d);
   // Rounding never lowers the count of integer digits: a value with too many is asterisks
   // before any fraction digit is formed.

@@ -40,6 +40,7 @@ struct StatementState {
   StatementContext enclosing[kMaxNesting];
   int depth = 0;  // statements begun and not yet ended
   bool reporting = false;
+  int32_t last_code = 0;  // the code of the last report, for tests and fuzz targets
 };
 
 StatementState state;
@@ -133,6 +134,7 @@ void end_statement() {
 void report_failure(int32_t code) {
   if (state.reporting) terminate_run(127);  // a failure during a report ends at once
   state.reporting = true;
+  state.last_code = code;
   const StatementContext& context = state.context;
   if (code < 200) {
     errno = code;
@@ -170,5 +172,7 @@ void set_failure_terminator(FailureTerminator t) {
 void reset_statement_state() {
   state = StatementState{};
 }
+
+int32_t last_failure_code() { return state.last_code; }
 
 }  // namespace textio

@@ -34,4 +34,9 @@ void set_failure_terminator(FailureTerminator terminator);
 // of a run.
 void reset_statement_state();
 
+// Test and fuzz entry point only: the code of the last report_failure of the process (0 when
+// none), so that a terminator which hands control back can tell what failed without reading
+// standard error. reset_statement_state sets it back to 0.
+int32_t last_failure_code();
+
 }  // namespace textio
