@@ -175,6 +175,19 @@ TEST(ListWriteRun, RecordsReachTheFileNamedByFor100) {
   EXPECT_EQ(r.file("points.txt"), b12 + "1" + tail + b12 + "2" + tail + b12 + "3" + tail);
 }
 
+// A pipe is a device: the records are handed to its stream piece by piece, with the same bytes.
+TEST(ListWriteRun, RecordsReachAPipeNamedByFor100) {
+  tavik_test::RunOptions o;
+  o.program = LIST_WRITE_DRIVER;
+  o.args = {"3"};
+  o.env = {{"FOR100", "/dev/stdout"}};
+  const tavik_test::RunResult r = tavik_test::run_tavik(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string tail = b12 + "1    12.50000       -97.25000    \n";
+  EXPECT_EQ(r.out, b12 + "1" + tail + b12 + "2" + tail + b12 + "3" + tail);
+}
+
 // A write the device refuses ends the statement in which the stream hands its buffer over.
 TEST(ListWriteRun, FullDeviceEndsTheRunWithTheHostError) {
   tavik_test::RunOptions o;
