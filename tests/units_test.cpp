@@ -136,7 +136,7 @@ struct SpecifierCase {
   int32_t code;  // 0: connects
 };
 
-OpenSpecifiers spec(std::initializer_list<std::pair<const char*, const char*>> given) {
+OpenSpecifiers specifiers(std::initializer_list<std::pair<const char*, const char*>> given) {
   OpenSpecifiers o;
   for (const auto& [key, value] : given) {
     const std::string k = key;
@@ -163,9 +163,9 @@ OpenSpecifiers with_recl(OpenSpecifiers o, int64_t recl) {
 
 const SpecifierCase kSpecifierCases[] = {
     {"keywords ignore case and trailing blanks",
-     spec({{"file", "a"}, {"status", "unknown  "}, {"action", "ReadWrite"}, {"pad", "yes"}}), 7, 0},
+     specifiers({{"file", "a"}, {"status", "unknown  "}, {"action", "ReadWrite"}, {"pad", "yes"}}), 7, 0},
     {"every keyword once",
-     spec({{"file", "b"},
+     specifiers({{"file", "b"},
            {"status", "REPLACE"},
            {"access", "sequential"},
            {"form", "formatted"},
@@ -176,45 +176,45 @@ const SpecifierCase kSpecifierCases[] = {
            {"position", "rewind"},
            {"dispose", "save"}}),
      7, 0},
-    {"leading blank is no keyword", spec({{"file", "a"}, {"status", " OLD"}}), 7, 201},
-    {"unknown status", spec({{"file", "a"}, {"status", "OLDE"}}), 7, 201},
-    {"abbreviated access", spec({{"file", "a"}, {"access", "SEQ"}}), 7, 201},
-    {"unknown form", spec({{"file", "a"}, {"form", "PRINT"}}), 7, 201},
-    {"unknown action", spec({{"file", "a"}, {"action", "READ WRITE"}}), 7, 201},
-    {"unknown blank", spec({{"file", "a"}, {"blank", "ZEROS"}}), 7, 201},
-    {"unknown delim", spec({{"file", "a"}, {"delim", "APOS"}}), 7, 201},
-    {"unknown pad", spec({{"file", "a"}, {"pad", "TRUE"}}), 7, 201},
-    {"unknown position", spec({{"file", "a"}, {"position", "END"}}), 7, 201},
-    {"unknown dispose", spec({{"file", "a"}, {"dispose", "PRINT"}}), 7, 201},
-    {"empty value", spec({{"file", "a"}, {"status", ""}}), 7, 201},
-    {"blank with unformatted", spec({{"file", "a"}, {"form", "UNFORMATTED"}, {"blank", "NULL"}}), 7,
+    {"leading blank is no keyword", specifiers({{"file", "a"}, {"status", " OLD"}}), 7, 201},
+    {"unknown status", specifiers({{"file", "a"}, {"status", "OLDE"}}), 7, 201},
+    {"abbreviated access", specifiers({{"file", "a"}, {"access", "SEQ"}}), 7, 201},
+    {"unknown form", specifiers({{"file", "a"}, {"form", "PRINT"}}), 7, 201},
+    {"unknown action", specifiers({{"file", "a"}, {"action", "READ WRITE"}}), 7, 201},
+    {"unknown blank", specifiers({{"file", "a"}, {"blank", "ZEROS"}}), 7, 201},
+    {"unknown delim", specifiers({{"file", "a"}, {"delim", "APOS"}}), 7, 201},
+    {"unknown pad", specifiers({{"file", "a"}, {"pad", "TRUE"}}), 7, 201},
+    {"unknown position", specifiers({{"file", "a"}, {"position", "END"}}), 7, 201},
+    {"unknown dispose", specifiers({{"file", "a"}, {"dispose", "PRINT"}}), 7, 201},
+    {"empty value", specifiers({{"file", "a"}, {"status", ""}}), 7, 201},
+    {"blank with unformatted", specifiers({{"file", "a"}, {"form", "UNFORMATTED"}, {"blank", "NULL"}}), 7,
      202},
-    {"delim with binary", spec({{"file", "a"}, {"form", "BINARY"}, {"delim", "NONE"}}), 7, 202},
+    {"delim with binary", specifiers({{"file", "a"}, {"form", "BINARY"}, {"delim", "NONE"}}), 7, 202},
     {"pad with direct (unformatted by default)",
-     with_recl(spec({{"file", "a"}, {"access", "DIRECT"}, {"pad", "YES"}}), 8), 7, 202},
+     with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}, {"pad", "YES"}}), 8), 7, 202},
     {"position with direct",
-     with_recl(spec({{"file", "a"}, {"access", "DIRECT"}, {"position", "ASIS"}}), 8), 7, 202},
-    {"position with stream", spec({{"file", "a"}, {"access", "STREAM"}, {"position", "ASIS"}}), 7,
+     with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}, {"position", "ASIS"}}), 8), 7, 202},
+    {"position with stream", specifiers({{"file", "a"}, {"access", "STREAM"}, {"position", "ASIS"}}), 7,
      202},
     {"append access with rewind position",
-     spec({{"file", "a"}, {"access", "APPEND"}, {"position", "REWIND"}}), 7, 202},
-    {"direct without record length", spec({{"file", "a"}, {"access", "DIRECT"}}), 7, 203},
-    {"direct with record length 0", with_recl(spec({{"file", "a"}, {"access", "DIRECT"}}), 0), 7,
+     specifiers({{"file", "a"}, {"access", "APPEND"}, {"position", "REWIND"}}), 7, 202},
+    {"direct without record length", specifiers({{"file", "a"}, {"access", "DIRECT"}}), 7, 203},
+    {"direct with record length 0", with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}}), 0), 7,
      203},
-    {"direct with record length 1", with_recl(spec({{"file", "a"}, {"access", "DIRECT"}}), 1), 7,
+    {"direct with record length 1", with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}}), 1), 7,
      0},
-    {"scratch and keep", spec({{"status", "SCRATCH"}, {"dispose", "KEEP"}}), 7, 205},
-    {"scratch and save", spec({{"status", "SCRATCH"}, {"dispose", "SAVE"}}), 7, 205},
-    {"scratch and delete", spec({{"status", "SCRATCH"}, {"dispose", "DELETE"}}), 7, 0},
-    {"scratch with a file", spec({{"file", "a"}, {"status", "SCRATCH"}}), 7, 206},
-    {"read with scratch", spec({{"status", "SCRATCH"}, {"action", "READ"}}), 7, 204},
-    {"read with replace", spec({{"file", "a"}, {"status", "REPLACE"}, {"action", "READ"}}), 7, 204},
-    {"read with delete", spec({{"file", "a"}, {"action", "READ"}, {"dispose", "DELETE"}}), 7, 204},
-    {"old file missing", spec({{"file", "missing"}, {"status", "OLD"}}), 7, 209},
-    {"blank file name", spec({{"file", "   "}}), 7, 211},
-    {"empty file name", spec({{"file", ""}}), 7, 211},
-    {"negative unit", spec({{"file", "a"}}), -1, 212},
-    {"negative standard unit", spec({{"file", "a"}}), -5, 212},
+    {"scratch and keep", specifiers({{"status", "SCRATCH"}, {"dispose", "KEEP"}}), 7, 205},
+    {"scratch and save", specifiers({{"status", "SCRATCH"}, {"dispose", "SAVE"}}), 7, 205},
+    {"scratch and delete", specifiers({{"status", "SCRATCH"}, {"dispose", "DELETE"}}), 7, 0},
+    {"scratch with a file", specifiers({{"file", "a"}, {"status", "SCRATCH"}}), 7, 206},
+    {"read with scratch", specifiers({{"status", "SCRATCH"}, {"action", "READ"}}), 7, 204},
+    {"read with replace", specifiers({{"file", "a"}, {"status", "REPLACE"}, {"action", "READ"}}), 7, 204},
+    {"read with delete", specifiers({{"file", "a"}, {"action", "READ"}, {"dispose", "DELETE"}}), 7, 204},
+    {"old file missing", specifiers({{"file", "missing"}, {"status", "OLD"}}), 7, 209},
+    {"blank file name", specifiers({{"file", "   "}}), 7, 211},
+    {"empty file name", specifiers({{"file", ""}}), 7, 211},
+    {"negative unit", specifiers({{"file", "a"}}), -1, 212},
+    {"negative standard unit", specifiers({{"file", "a"}}), -5, 212},
 };
 
 TEST_F(Units, SpecifierResolution) {
@@ -237,7 +237,7 @@ TEST_F(Units, SpecifierResolution) {
 }
 
 TEST_F(Units, ResolvedProperties) {
-  textio::open_unit(7, spec({{"file", "b"},
+  textio::open_unit(7, specifiers({{"file", "b"},
                              {"status", "REPLACE"},
                              {"action", "write"},
                              {"blank", "zero"},
@@ -252,7 +252,7 @@ TEST_F(Units, ResolvedProperties) {
   EXPECT_TRUE(c->delete_at_close);
   EXPECT_FALSE(c->truncate_pending);  // REPLACE has emptied the file already
 
-  textio::open_unit(8, with_recl(spec({{"file", "d"}, {"access", "DIRECT"}}), 16));
+  textio::open_unit(8, with_recl(specifiers({{"file", "d"}, {"access", "DIRECT"}}), 16));
   c = textio::find_unit(8);
   EXPECT_EQ(c->access, Access::direct);
   EXPECT_EQ(c->form, Form::unformatted);
@@ -263,17 +263,17 @@ TEST_F(Units, ResolvedProperties) {
 TEST_F(Units, StatusRules) {
   write_file("existing", "old text\n");
   EXPECT_EQ(headline([] {
-              textio::open_unit(7, spec({{"file", "existing"}, {"status", "NEW"}}));
+              textio::open_unit(7, specifiers({{"file", "existing"}, {"status", "NEW"}}));
             }),
             "PGFIO-F-208/OPEN/unit=7/'NEW' specified for file which already exists.");
   EXPECT_EQ(read_file("existing"), "old text\n");
 
-  textio::open_unit(7, spec({{"file", "fresh"}, {"status", "NEW"}}));
+  textio::open_unit(7, specifiers({{"file", "fresh"}, {"status", "NEW"}}));
   EXPECT_EQ(read_file("fresh"), "");
-  textio::open_unit(8, spec({{"file", "existing"}, {"status", "REPLACE"}}));
+  textio::open_unit(8, specifiers({{"file", "existing"}, {"status", "REPLACE"}}));
   EXPECT_EQ(read_file("existing"), "");
 
-  textio::open_unit(9, spec({{"status", "SCRATCH"}}));
+  textio::open_unit(9, specifiers({{"status", "SCRATCH"}}));
   const Connection* s = textio::find_unit(9);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->scratch);
@@ -286,7 +286,7 @@ TEST_F(Units, StatusRules) {
 
 TEST_F(Units, AppendPositionsAtTheEndAndNeverCuts) {
   write_file("log", "first\n");
-  textio::open_unit(7, spec({{"file", "log"}, {"access", "APPEND"}}));
+  textio::open_unit(7, specifiers({{"file", "log"}, {"access", "APPEND"}}));
   Connection& c = write_prepared(7);
   EXPECT_EQ(c.position, textio::Position::append);
   put(c, "second\n");
@@ -296,24 +296,24 @@ TEST_F(Units, AppendPositionsAtTheEndAndNeverCuts) {
 
 TEST_F(Units, FileNameIsTrimmedAndConnectedOnce) {
   write_file("conf", "x\n");
-  textio::open_unit(7, spec({{"file", "  conf  "}, {"status", "OLD"}}));
+  textio::open_unit(7, specifiers({{"file", "  conf  "}, {"status", "OLD"}}));
   EXPECT_EQ(textio::find_unit(7)->name, "conf");
   // The same name on another unit.
   EXPECT_EQ(headline([] {
-              textio::open_unit(8, spec({{"file", "conf "}}));
+              textio::open_unit(8, specifiers({{"file", "conf "}}));
             }),
             "PGFIO-F-207/OPEN/unit=8/file is already connected to another unit.");
   // The same unit and name again: only blank mode and position change; other changes conflict.
-  textio::open_unit(7, spec({{"file", "conf"}, {"blank", "ZERO"}}));
+  textio::open_unit(7, specifiers({{"file", "conf"}, {"blank", "ZERO"}}));
   EXPECT_EQ(textio::find_unit(7)->blank, textio::BlankMode::zero);
   EXPECT_EQ(headline([] {
-              textio::open_unit(7, spec({{"file", "conf"}, {"form", "UNFORMATTED"}}));
+              textio::open_unit(7, specifiers({{"file", "conf"}, {"form", "UNFORMATTED"}}));
             }),
             "PGFIO-F-202/OPEN/unit=7/conflicting specifiers.");
   // Another name: the old connection is closed and the unit connected anew.
-  textio::open_unit(7, spec({{"file", "other"}}));
+  textio::open_unit(7, specifiers({{"file", "other"}}));
   EXPECT_EQ(textio::find_unit(7)->name, "other");
-  textio::open_unit(8, spec({{"file", "conf"}}));
+  textio::open_unit(8, specifiers({{"file", "conf"}}));
   EXPECT_EQ(textio::find_unit(8)->name, "conf");
 }
 
@@ -367,7 +367,7 @@ TEST_F(Units, ExistingRecordFileIsCutInPlaceAtTheFirstWrite) {
 
 TEST_F(Units, WriteAfterReadsCutsOffThePartNotRead) {
   write_file("data", "a\nb\nc\nd\n");
-  textio::open_unit(7, spec({{"file", "data"}, {"status", "OLD"}}));
+  textio::open_unit(7, specifiers({{"file", "data"}, {"status", "OLD"}}));
   textio::begin_statement("namelist read", 7);
   Connection& c = textio::prepare_transfer(7, Form::formatted, Direction::read);
   for (int line = 0; line < 2; ++line) {
@@ -410,7 +410,7 @@ TEST_F(Units, RewindOfAnUnconnectedUnitDoesNothing) {
 }
 
 TEST_F(Units, ReadOnADeviceRestartsRecords) {
-  textio::open_unit(7, spec({{"file", "/dev/null"}}));
+  textio::open_unit(7, specifiers({{"file", "/dev/null"}}));
   Connection* c = textio::find_unit(7);
   EXPECT_TRUE(c->device);
   EXPECT_FALSE(c->truncate_pending);
@@ -436,16 +436,16 @@ struct CheckCase {
 TEST_F(Units, TransferChecks) {
   write_file("in", "x\n");
   const CheckCase cases[] = {
-      {"write to a read-only unit", spec({{"file", "in"}, {"action", "READ"}}), Form::formatted,
+      {"write to a read-only unit", specifiers({{"file", "in"}, {"action", "READ"}}), Form::formatted,
        Direction::write, false, "PGFIO-F-204/t/unit=7/illegal use of a read-only file."},
-      {"read from a write-only unit", spec({{"file", "in"}, {"action", "WRITE"}}), Form::formatted,
+      {"read from a write-only unit", specifiers({{"file", "in"}, {"action", "WRITE"}}), Form::formatted,
        Direction::read, false, "PGFIO-F-214/t/unit=7/READ not allowed for write-only file."},
-      {"read after end of file", spec({{"file", "in"}}), Form::formatted, Direction::read, true,
+      {"read after end of file", specifiers({{"file", "in"}}), Form::formatted, Direction::read, true,
        "PGFIO-F-252/t/unit=7/operation attempted after end of file."},
-      {"formatted transfer on an unformatted unit", spec({{"file", "in"}, {"form", "UNFORMATTED"}}),
+      {"formatted transfer on an unformatted unit", specifiers({{"file", "in"}, {"form", "UNFORMATTED"}}),
        Form::formatted, Direction::write, false,
        "PGFIO-F-215/t/unit=7/formatted/unformatted file conflict."},
-      {"readwrite unit passes", spec({{"file", "in"}}), Form::formatted, Direction::read, false,
+      {"readwrite unit passes", specifiers({{"file", "in"}}), Form::formatted, Direction::read, false,
        ""},
   };
   for (const CheckCase& k : cases) {
@@ -493,7 +493,7 @@ TEST_F(Units, DefaultConnectionForAReadNeedsTheFile) {
 
 TEST_F(Units, ResetForgetsConnections) {
   write_prepared(100);
-  textio::open_unit(7, spec({{"file", "a"}}));
+  textio::open_unit(7, specifiers({{"file", "a"}}));
   textio::find_unit(6)->record_number = 9;
   textio::reset_unit_table();
   EXPECT_EQ(textio::find_unit(100), nullptr);
