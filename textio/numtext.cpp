@@ -149,18 +149,7 @@ IntDigits conv_int(int32_t v) {
   uint32_t u = r.negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   char tmp[10];
   char* end = tmp + sizeof tmp;
-  char* p = end;
-  while (u >= 100) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
-    u /= 100;
-  }
-  if (u >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * u, 2);
-  } else if (u != 0) {
-    *--p = static_cast<char>('0' + u);
-  }
+  const char* p = digits_before(end, u);
   r.count = static_cast<int32_t>(end - p);
   std::memcpy(r.digits, p, static_cast<std::size_t>(r.count));
   return r;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +14,24 @@ inline constexpr char kDigitPairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of u, two at a time, so that they end just before end, and
+// returns their first character; u = 0 gives no digit at all.
+inline char* digits_before(char* end, uint32_t u) {
+  char* p = end;
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * u, 2);
+  } else if (u != 0) {
+    *--p = static_cast<char>('0' + u);
+  }
+  return p;
+}
 
 inline constexpr uint64_t kPow10[20] = {1ULL,
                                         10ULL,

@@ -125,18 +125,8 @@ inline bool fast_i(int32_t v, int32_t w, int32_t m, char* out) {
     if (v < 0) out[w - n - 1] = '-';
     return true;
   }
-  char* p = out + w;
-  while (u >= 100) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
-    u /= 100;
-  }
-  if (u >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * u, 2);
-  } else if (u != 0 || m == 1) {
-    *--p = static_cast<char>('0' + u);
-  }
+  char* p = digits_before(out + w, u);
+  if (u == 0 && m == 1) *--p = '0';
   if (v < 0) p[-1] = '-';
   return true;
 }
