@@ -2,6 +2,7 @@
 // each beginning with a blank, items separated by one blank.
 #include <cerrno>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 #include "textio/list_write_detail.h"
@@ -57,6 +58,18 @@ int* const g_errno = &errno;
 }
 
 inline void to_stream(const char* text, std::size_t n) {
+#ifdef __GLIBC__
+  // What putc_unlocked does for one character, for a whole record: while the stream's buffer
+  // has room beyond the text, the text is copied into it, exactly as fwrite would copy it. A
+  // text that fills the buffer or passes its end, a stream without a buffer yet and one that
+  // is not in write mode (its write end is then its write position) take fwrite's road.
+  std::FILE* const f = statement.stream;
+  if (statement.collect && f->_IO_write_end - f->_IO_write_ptr > static_cast<std::ptrdiff_t>(n)) {
+    std::memcpy(f->_IO_write_ptr, text, n);
+    f->_IO_write_ptr += n;
+    return;
+  }
+#endif
   if (fwrite_unlocked(text, 1, n, statement.stream) != n) fail_write();
 }
 
