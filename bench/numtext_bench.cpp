@@ -93,19 +93,24 @@ void connect_unit_100() {
   done = true;
 }
 
+// One record of the all-points file, statement by statement as the run issues it.
+void write_record(const Point& q) {
+  textio::set_statement_location(120, "TAVIK", 5);
+  textio::list_write_begin(100);
+  textio::list_write_int(q.i);
+  textio::list_write_int(q.j);
+  textio::list_write_real(q.lat);
+  textio::list_write_real(q.lon);
+  textio::list_write_end();
+}
+
 void BM_ListRecord_textio(benchmark::State& state) {
   connect_unit_100();
   const std::vector<Point>& p = points();
   std::size_t k = 0;
   for (auto _ : state) {
     const Point& q = p[k++ & 4095];
-    textio::set_statement_location(120, "TAVIK", 5);
-    textio::list_write_begin(100);
-    textio::list_write_int(q.i);
-    textio::list_write_int(q.j);
-    textio::list_write_real(q.lat);
-    textio::list_write_real(q.lon);
-    textio::list_write_end();
+    write_record(q);
   }
 }
 BENCHMARK(BM_ListRecord_textio);
@@ -117,13 +122,7 @@ void BM_ListRecord_textio_grid(benchmark::State& state) {
   for (auto _ : state) {
     const Point& q = p[k];
     k = k + 1 == p.size() ? 0 : k + 1;
-    textio::set_statement_location(120, "TAVIK", 5);
-    textio::list_write_begin(100);
-    textio::list_write_int(q.i);
-    textio::list_write_int(q.j);
-    textio::list_write_real(q.lat);
-    textio::list_write_real(q.lon);
-    textio::list_write_end();
+    write_record(q);
   }
 }
 BENCHMARK(BM_ListRecord_textio_grid);

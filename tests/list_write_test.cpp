@@ -161,31 +161,23 @@ TEST_F(ListWrite, RecordBreaksBeforeSeparatorAndLongPieces) {
   EXPECT_EQ(file(), " " + a + "b\n" + "  d\n" + " " + c + "\n e\n");
 }
 
-// End to end: the run ends through end_run, which flushes the file.
+// End to end: the run ends through end_run, which flushes the unit. A regular file gets each
+// record in one piece; a pipe is a device and gets the pieces one by one, with the same bytes.
 TEST(ListWriteRun, RecordsReachTheFileNamedByFor100) {
-  tavik_test::RunOptions o;
-  o.program = LIST_WRITE_DRIVER;
-  o.args = {"3"};
-  o.env = {{"FOR100", "points.txt"}};
-  const tavik_test::RunResult r = tavik_test::run_tavik(o);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_FALSE(r.has_file("fort.100"));
   const std::string tail = b12 + "1    12.50000       -97.25000    \n";
-  EXPECT_EQ(r.file("points.txt"), b12 + "1" + tail + b12 + "2" + tail + b12 + "3" + tail);
-}
-
-// A pipe is a device: the records are handed to its stream piece by piece, with the same bytes.
-TEST(ListWriteRun, RecordsReachAPipeNamedByFor100) {
-  tavik_test::RunOptions o;
-  o.program = LIST_WRITE_DRIVER;
-  o.args = {"3"};
-  o.env = {{"FOR100", "/dev/stdout"}};
-  const tavik_test::RunResult r = tavik_test::run_tavik(o);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  const std::string tail = b12 + "1    12.50000       -97.25000    \n";
-  EXPECT_EQ(r.out, b12 + "1" + tail + b12 + "2" + tail + b12 + "3" + tail);
+  const std::string records = b12 + "1" + tail + b12 + "2" + tail + b12 + "3" + tail;
+  for (const char* target : {"points.txt", "/dev/stdout"}) {
+    SCOPED_TRACE(target);
+    tavik_test::RunOptions o;
+    o.program = LIST_WRITE_DRIVER;
+    o.args = {"3"};
+    o.env = {{"FOR100", target}};
+    const tavik_test::RunResult r = tavik_test::run_tavik(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.has_file("fort.100"));
+    EXPECT_EQ(std::string(target) == "points.txt" ? r.file("points.txt") : r.out, records);
+  }
 }
 
 // A write the device refuses ends the statement in which the stream hands its buffer over.
