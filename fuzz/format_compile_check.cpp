@@ -24,10 +24,11 @@
 #include "fuzz/format_model.h"
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
-#include "textio/format.h"
+#include "textio/format_detail.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
+#include "textio/testing.h"
 
 namespace tavik_fuzz {
 
@@ -127,7 +128,7 @@ struct Written {
 Written write_statement(const char* text, std::size_t size, const std::vector<Item>& items,
                         int32_t int_value, float real_value) {
   Written w;
-  detail::reset_layer();
+  textio::reset_layer();
   std::remove("fort.100");
   textio::format_compile(text, size);
   w.completed = detail::run_statements([&] {
@@ -160,7 +161,7 @@ Written write_statement(const char* text, std::size_t size, const std::vector<It
     w.file = detail::read_whole_file("fort.100", &exists);
     if (!exists) w.trouble = "fort.100 missing";
   }
-  detail::reset_layer();
+  textio::reset_layer();
   return w;
 }
 
@@ -168,7 +169,7 @@ Written write_statement(const char* text, std::size_t size, const std::vector<It
 
 std::string check_format_compile(const uint8_t* data, std::size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
-  detail::reset_layer();
+  textio::reset_layer();
   textio::format_compile(text, size);
   const std::vector<FormatEntry> entries = compiled_entries();
   if (const std::string e = shape_error(entries); !e.empty()) return "compiled format: " + e;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/format.h"
+#include "textio/format_detail.h"
 
 namespace tavik_fuzz::detail {
 

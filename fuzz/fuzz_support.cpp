@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "textio/report.h"
 #include "textio/units.h"
+#include "textio/testing.h"
 
 namespace tavik_fuzz {
 
@@ -43,11 +44,6 @@ QuietStderr& quiet() {
 }
 
 }  // namespace
-
-void reset_layer() {
-  textio::reset_unit_table();
-  textio::reset_statement_state();
-}
 
 StatementScope::StatementScope() {
   textio::set_failure_terminator(hand_back);

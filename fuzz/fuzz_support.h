@@ -6,10 +6,6 @@
 
 namespace tavik_fuzz::detail {
 
-// Forgets every connection but the standard units, and the statement state, as at the start
-// of a run.
-void reset_layer();
-
 // Behind run_statements: installs the terminator that hands control back, and sends what is
 // written through the C stream stderr to the null device (unless the environment sets
 // TAVIK_FUZZ_VERBOSE), for as long as it lives.

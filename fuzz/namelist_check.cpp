@@ -16,8 +16,10 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
+#include "grid/parameters.h"
 #include "textio/report.h"
 #include "textio/textio.h"
+#include "textio/testing.h"
 #include "textio/units.h"
 
 namespace tavik_fuzz {
@@ -55,42 +57,23 @@ bool write_conf(const uint8_t* data, std::size_t size) {
 
 Outcome read_group() {
   Outcome out;
-  int32_t IM = kIntSentinel, JM = kIntSentinel;
-  float reals[4];
-  for (float& r : reals) std::memcpy(&r, &kRealSentinelBits, sizeof r);
-  const textio::NamelistItem items[] = {
-      {"im", textio::ItemKind::integer32, &IM},
-      {"jm", textio::ItemKind::integer32, &JM},
-      {"dlmd", textio::ItemKind::real32, &reals[0]},
-      {"dphd", textio::ItemKind::real32, &reals[1]},
-      {"tlm0d", textio::ItemKind::real32, &reals[2]},
-      {"tph0d", textio::ItemKind::real32, &reals[3]},
-  };
-  const textio::NamelistGroup parmconf{"parmconf", 8, items, 6};
-
-  detail::reset_layer();
-  static const char file[] = "NAMELIST_CONF";
-  static const char status[] = "OLD";
-  textio::OpenSpecifiers open;
-  open.file = {file, sizeof file - 1};
-  open.status = {status, sizeof status - 1};
-  out.accepted = detail::run_statements([&] {
-    textio::set_statement_location(102, "TAVIK", 5);
-    textio::open_unit(1, open);
-    textio::set_statement_location(103, "TAVIK", 5);
-    textio::rewind_unit(1);
-    textio::set_statement_location(104, "TAVIK", 5);
-    textio::namelist_read(1, parmconf);
-  });
+  grid::GridParameters p;
+  p.IM = p.JM = kIntSentinel;
+  for (float* r : {&p.DLMD, &p.DPHD, &p.TLM0D, &p.TPH0D}) {
+    std::memcpy(r, &kRealSentinelBits, sizeof *r);
+  }
+  textio::reset_layer();
+  out.accepted = detail::run_statements([&] { grid::read_parameters(p); });
   out.code = out.accepted ? 0 : textio::last_failure_code();
   if (const textio::Connection* c = textio::find_unit(1)) {
     out.connected = true;
     out.record = c->record_number;
   }
-  out.ints[0] = IM;
-  out.ints[1] = JM;
+  out.ints[0] = p.IM;
+  out.ints[1] = p.JM;
+  const float reals[4] = {p.DLMD, p.DPHD, p.TLM0D, p.TPH0D};
   std::memcpy(out.reals, reals, sizeof reals);
-  detail::reset_layer();
+  textio::reset_layer();
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "grid/longitude.h"
+#include "grid/parameters.h"
+#include "grid/source.h"
 #include "grid/transform.h"
 #include "textio/report.h"
 #include "textio/textio.h"
@@ -15,42 +17,6 @@ namespace {
 
 // 180/pi rounded to single precision (bits 0x42652EE1).
 constexpr float RTD = 57.29578f;
-
-constexpr char SOURCE[] = "TAVIK";
-constexpr std::size_t SOURCE_LEN = sizeof SOURCE - 1;
-
-void at_line(int32_t line) { textio::set_statement_location(line, SOURCE, SOURCE_LEN); }
-
-// The grid parameters: all zero before the read, read-only after it.
-struct GridParameters {
-  int32_t IM = 0;
-  int32_t JM = 0;
-  float DLMD = 0.0f;
-  float DPHD = 0.0f;
-  float TLM0D = 0.0f;
-  float TPH0D = 0.0f;
-};
-
-void read_parameters(GridParameters& p) {
-  const textio::NamelistItem items[] = {
-      {"im", textio::ItemKind::integer32, &p.IM},     {"jm", textio::ItemKind::integer32, &p.JM},
-      {"dlmd", textio::ItemKind::real32, &p.DLMD},    {"dphd", textio::ItemKind::real32, &p.DPHD},
-      {"tlm0d", textio::ItemKind::real32, &p.TLM0D},  {"tph0d", textio::ItemKind::real32, &p.TPH0D},
-  };
-  const textio::NamelistGroup parmconf{"parmconf", 8, items, sizeof items / sizeof items[0]};
-
-  static const char file[] = "NAMELIST_CONF";
-  static const char status[] = "OLD";
-  textio::OpenSpecifiers open;
-  open.file = {file, sizeof file - 1};
-  open.status = {status, sizeof status - 1};
-  at_line(102);
-  textio::open_unit(1, open);
-  at_line(103);
-  textio::rewind_unit(1);
-  at_line(104);
-  textio::namelist_read(1, parmconf);
-}
 
 // The records and the transform address IM x JM points of fields of IM x JM elements; that
 // holds only for IM >= 1, JM >= 1 and a product that fits 32 bits, or when no loop runs at all

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "textio/format.h"
+#include "textio/format_detail.h"
 #include "textio/textio.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
+#include "textio/testing.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
+#include "textio/testing.h"
 
 namespace {
 

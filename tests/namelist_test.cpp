@@ -15,9 +15,11 @@
 
 #include "support/namelist_cases.h"
 #include "support/run_tavik.h"
+#include "grid/parameters.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
+#include "textio/testing.h"
 
 namespace {
 
@@ -130,29 +132,19 @@ class NamelistRead : public ::testing::Test {
     textio::reset_unit_table();
     textio::reset_statement_state();
     Outcome o;
-    const textio::NamelistItem items[] = {
-        {"im", textio::ItemKind::integer32, &o.im},
-        {"jm", textio::ItemKind::integer32, &o.jm},
-        {"dlmd", textio::ItemKind::real32, &o.reals[0]},
-        {"dphd", textio::ItemKind::real32, &o.reals[1]},
-        {"tlm0d", textio::ItemKind::real32, &o.reals[2]},
-        {"tph0d", textio::ItemKind::real32, &o.reals[3]},
-    };
-    const textio::NamelistGroup parmconf{"parmconf", 8, items, 6};
-    textio::OpenSpecifiers conf;
-    conf.file = {"NAMELIST_CONF", 13};
-    conf.status = {"OLD", 3};
+    grid::GridParameters p;
     StderrCapture capture(dir_ / "stderr");
     try {
-      textio::set_statement_location(102, "TAVIK", 5);
-      textio::open_unit(1, conf);
-      textio::set_statement_location(103, "TAVIK", 5);
-      textio::rewind_unit(1);
-      textio::set_statement_location(104, "TAVIK", 5);
-      textio::namelist_read(1, parmconf);
+      grid::read_parameters(p);
     } catch (const Failed&) {
       o.failed = true;
     }
+    o.im = p.IM;
+    o.jm = p.JM;
+    o.reals[0] = p.DLMD;
+    o.reals[1] = p.DPHD;
+    o.reals[2] = p.TLM0D;
+    o.reals[3] = p.TPH0D;
     o.report = capture.text();
     return o;
   }

@@ -17,6 +17,7 @@
 #include "support/run_tavik.h"
 #include "textio/textio.h"
 #include "textio/units.h"
+#include "textio/testing.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "support/run_tavik.h"
 #include "textio/report.h"
 #include "textio/textio.h"
+#include "textio/testing.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include <cstdint>
 #include <new>
 
-#include "textio/format.h"
+#include "textio/format_detail.h"
+#include "textio/report_codes.h"
 #include "textio/textio.h"
 
 namespace textio {
@@ -62,16 +63,6 @@ using detail::CompiledFormat;
 using detail::FormatEntry;
 using detail::FormatOp;
 
-constexpr int32_t code_syntax = 221;
-constexpr int32_t code_unbalanced = 222;
-constexpr int32_t code_unknown_letter = 226;
-constexpr int32_t code_not_implemented = 234;
-constexpr int32_t code_no_left_parenthesis = 240;
-constexpr int32_t code_unexpected_end = 241;
-constexpr int32_t code_illegal_f = 249;
-constexpr int32_t code_number_missing = 250;
-constexpr int32_t code_illegal_character = 251;
-
 // Groups inside the outer pair nest at most this deep.
 constexpr int max_group_depth = 20;
 
@@ -86,13 +77,13 @@ unsigned char upper(unsigned char c) {
 int32_t code_of_stray(unsigned char c) {
   switch (upper(c)) {
     case 'C': case 'J': case 'K': case 'M': case 'N': case 'U': case 'V': case 'W': case 'Y':
-      return code_unknown_letter;
+      return code_value(Code::unknown_descriptor_letter);
     case 'B': case 'D': case 'E': case 'G': case 'H': case 'L': case 'O': case 'P': case 'Q':
     case 'R': case 'S': case 'T': case 'X': case 'Z':
     case '\'': case '"': case '/': case ':': case '$': case '+': case '-':
-      return code_not_implemented;
+      return code_value(Code::invalid_descriptor);
     default:
-      return code_illegal_character;
+      return code_value(Code::illegal_format_character);
   }
 }
 
@@ -112,7 +103,7 @@ class Compiler {
     while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\r')) ++pos_;
   }
   // The code for a text that ends inside the outer pair.
-  int32_t end_code() const { return depth_ > 0 ? code_unbalanced : code_unexpected_end; }
+  int32_t end_code() const { return code_value(depth_ > 0 ? Code::format_unbalanced : Code::format_unexpected_end); }
   // Reads the number at a digit; blanks inside it are skipped. 0 or an error code.
   int32_t read_number(int32_t& value);
   // Reads the descriptor at the letter A, I or F and appends its entry. 0 or an error code.
@@ -130,7 +121,7 @@ int32_t Compiler::read_number(int32_t& value) {
   while (!at_end() && (is_digit(peek()) || peek() == ' ')) {
     if (peek() != ' ') {
       v = v * 10 + (peek() - '0');
-      if (v > INT32_MAX) return code_syntax;
+      if (v > INT32_MAX) return code_value(Code::format_syntax);
     }
     ++pos_;
   }
@@ -148,7 +139,7 @@ int32_t Compiler::read_descriptor(unsigned char letter) {
   }
   FormatEntry e;
   if (int32_t code = read_number(e.w)) return code;
-  if (e.w == 0) return code_not_implemented;
+  if (e.w == 0) return code_value(Code::invalid_descriptor);
   if (letter == 'A') {
     e.op = FormatOp::a_width;
     out_.push_back(e);
@@ -157,7 +148,7 @@ int32_t Compiler::read_descriptor(unsigned char letter) {
   skip_separators();
   if (at_end()) return end_code();
   if (peek() != '.') {
-    if (letter == 'F') return code_illegal_f;
+    if (letter == 'F') return code_value(Code::illegal_f_descriptor);
     e.op = FormatOp::i_width;
     e.d = 1;
     out_.push_back(e);
@@ -166,7 +157,7 @@ int32_t Compiler::read_descriptor(unsigned char letter) {
   ++pos_;  // the point
   skip_separators();
   if (at_end()) return end_code();
-  if (!is_digit(peek())) return code_number_missing;
+  if (!is_digit(peek())) return code_value(Code::number_missing);
   if (int32_t code = read_number(e.d)) return code;
   e.op = letter == 'I' ? FormatOp::i_width : FormatOp::f_width;
   out_.push_back(e);
@@ -175,7 +166,7 @@ int32_t Compiler::read_descriptor(unsigned char letter) {
 
 int32_t Compiler::run() {
   while (!at_end() && peek() == ' ') ++pos_;
-  if (at_end() || peek() != '(') return code_no_left_parenthesis;
+  if (at_end() || peek() != '(') return code_value(Code::no_left_parenthesis);
   ++pos_;
 
   // What the last token was: the comma and group rules depend on it.
@@ -190,20 +181,20 @@ int32_t Compiler::run() {
     const unsigned char c = peek();
     const unsigned char u = upper(c);
     if (c == ',') {
-      if (last != Last::item) return code_syntax;
+      if (last != Last::item) return code_value(Code::format_syntax);
       last = Last::comma;
       ++pos_;
     } else if (c == '(') {
-      if (depth_ == max_group_depth) return code_syntax;
+      if (depth_ == max_group_depth) return code_value(Code::format_syntax);
       ++depth_;
       group_start[depth_] = out_.size();
       last = Last::open;
       ++pos_;
     } else if (c == ')') {
-      if (last == Last::comma) return code_syntax;
+      if (last == Last::comma) return code_value(Code::format_syntax);
       ++pos_;
       if (depth_ == 0) break;  // the outer pair is closed; the rest of the text is ignored
-      if (last == Last::open) return code_syntax;  // empty group
+      if (last == Last::open) return code_value(Code::format_syntax);  // empty group
       if (depth_ == 1) reversion = static_cast<int32_t>(group_start[1]);
       --depth_;
       last = Last::item;
@@ -217,12 +208,12 @@ int32_t Compiler::run() {
       skip_separators();
       if (at_end()) return end_code();
       const unsigned char next = peek();
-      if (next == ',' || next == ')' || next == '.' || is_digit(next)) return code_syntax;
+      if (next == ',' || next == ')' || next == '.' || is_digit(next)) return code_value(Code::format_syntax);
       const unsigned char nu = upper(next);
-      if (next == '(' || nu == 'A' || nu == 'I' || nu == 'F') return code_not_implemented;
+      if (next == '(' || nu == 'A' || nu == 'I' || nu == 'F') return code_value(Code::invalid_descriptor);
       return code_of_stray(next);
     } else if (c == '.') {
-      return code_syntax;
+      return code_value(Code::format_syntax);
     } else {
       return code_of_stray(c);
     }
@@ -240,7 +231,7 @@ void format_compile(const char* text, std::size_t len) {
   try {
     code = Compiler(text, len, out).run();
   } catch (const std::bad_alloc&) {
-    code = 210;  // the entry list could not be allocated: reported like the record buffer's
+    code = code_value(Code::no_memory);  // the entry list could not be allocated: reported like the record buffer's
   }
   if (code != 0) out.set_error(code);
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "textio/format.h"
+#include "textio/format_detail.h"
 #include "textio/numtext.h"
 #include "textio/report.h"
 #include "textio/textio.h"
@@ -21,11 +21,6 @@ using detail::CompiledFormat;
 using detail::FormatEntry;
 using detail::FormatOp;
 
-constexpr int32_t code_no_memory = 210;
-constexpr int32_t code_not_implemented = 234;
-constexpr int32_t code_type_mismatch = 235;
-constexpr int32_t code_no_left_parenthesis = 240;
-constexpr int32_t code_infinite_scan = 246;
 
 // Positions the record buffer is created with, and added beyond the need when it grows.
 constexpr int64_t record_slack = 200;
@@ -49,12 +44,6 @@ struct Statement {
 RecordBuffer record;
 Statement statement;
 
-// Reports a failure of the stream with the host's error number (EIO when it gave none).
-[[noreturn]] void fail_stream() {
-  if (errno == 0) errno = EIO;
-  report_failure(errno);
-}
-
 // The next data edit descriptor for an item; the end of the format on the way writes the
 // record and reverts. Meeting the end twice for one item is an endless scan.
 const FormatEntry& next_descriptor() {
@@ -66,7 +55,7 @@ const FormatEntry& next_descriptor() {
       ++statement.position;
       return e;
     }
-    if (end_met) report_failure(code_infinite_scan);
+    if (end_met) report_failure(Code::infinite_format_scan);
     end_met = true;
     detail::fw_write_record();
     statement.position = static_cast<std::size_t>(e.w);
@@ -85,11 +74,11 @@ void fw_check_size(int64_t size) {
   if (size <= record.capacity) return;
   if (size > INT64_MAX - record_slack ||
       static_cast<uint64_t>(size + record_slack) > SIZE_MAX) {
-    report_failure(code_no_memory);
+    report_failure(Code::no_memory);
   }
   const int64_t capacity = size + record_slack;
   void* grown = std::realloc(record.data, static_cast<std::size_t>(capacity));
-  if (grown == nullptr) report_failure(code_no_memory);
+  if (grown == nullptr) report_failure(Code::no_memory);
   record.data = static_cast<char*>(grown);
   std::memset(record.data + record.capacity, ' ',
               static_cast<std::size_t>(capacity - record.capacity));
@@ -97,7 +86,7 @@ void fw_check_size(int64_t size) {
 }
 
 void fw_write_item(const char* text, int64_t n) {
-  if (n > INT64_MAX - statement.column) report_failure(code_no_memory);
+  if (n > INT64_MAX - statement.column) report_failure(Code::no_memory);
   fw_check_size(statement.column + n);
   if (n > 0) std::memcpy(record.data + statement.column, text, static_cast<std::size_t>(n));
   statement.column += n;
@@ -109,8 +98,8 @@ void fw_write_record() {
   std::FILE* stream = statement.connection->stream;
   const auto n = static_cast<std::size_t>(statement.high_water);
   errno = 0;
-  if (n > 0 && fwrite_unlocked(record.data, 1, n, stream) != n) fail_stream();
-  if (putc_unlocked('\n', stream) == EOF) fail_stream();
+  if (n > 0 && fwrite_unlocked(record.data, 1, n, stream) != n) report_host_error();
+  if (putc_unlocked('\n', stream) == EOF) report_host_error();
   std::memset(record.data, ' ', n);
   statement.column = 0;
   statement.high_water = 0;
@@ -125,12 +114,12 @@ void format_write_begin(int32_t unit) {
 
   // A missing format counts as an empty text.
   const CompiledFormat& format = detail::compiled_format();
-  if (format.empty()) report_failure(code_no_left_parenthesis);
+  if (format.empty()) report_failure(Code::no_left_parenthesis);
   if (format[0].op == FormatOp::error) report_failure(format[0].w);
 
   if (record.data == nullptr) {
     record.data = static_cast<char*>(std::malloc(static_cast<std::size_t>(record_slack)));
-    if (record.data == nullptr) report_failure(code_no_memory);
+    if (record.data == nullptr) report_failure(Code::no_memory);
     std::memset(record.data, ' ', static_cast<std::size_t>(record_slack));
     record.capacity = record_slack;
   } else if (statement.high_water > 0) {
@@ -160,21 +149,21 @@ void format_write_chars(const char* text, std::size_t len) {
       detail::fw_write_item(text, n);
       return;
     default:
-      report_failure(code_type_mismatch);
+      report_failure(Code::descriptor_type_mismatch);
   }
 }
 
 void format_write_int(int32_t value) {
   const FormatEntry& e = next_descriptor();
-  if (e.op == FormatOp::i) report_failure(code_not_implemented);
-  if (e.op != FormatOp::i_width) report_failure(code_type_mismatch);
+  if (e.op == FormatOp::i) report_failure(Code::invalid_descriptor);
+  if (e.op != FormatOp::i_width) report_failure(Code::descriptor_type_mismatch);
   place_field(fmt_i(value, e.w, e.d));
 }
 
 void format_write_real(float value) {
   const FormatEntry& e = next_descriptor();
-  if (e.op == FormatOp::f) report_failure(code_not_implemented);
-  if (e.op != FormatOp::f_width) report_failure(code_type_mismatch);
+  if (e.op == FormatOp::f) report_failure(Code::invalid_descriptor);
+  if (e.op != FormatOp::f_width) report_failure(Code::descriptor_type_mismatch);
   place_field(fmt_f(value, e.w, e.d));
 }
 

@@ -52,11 +52,6 @@ ListStatement statement;
 // errno of the one thread, located once.
 int* const g_errno = &errno;
 
-// A write that transfers less than asked ends the statement with the host's error number.
-[[noreturn]] void fail_write() {
-  report_failure(errno != 0 ? errno : EIO);
-}
-
 inline void to_stream(const char* text, std::size_t n) {
 #ifdef __GLIBC__
   // What putc_unlocked does for one character, for a whole record: while the stream's buffer
@@ -70,7 +65,7 @@ inline void to_stream(const char* text, std::size_t n) {
     return;
   }
 #endif
-  if (fwrite_unlocked(text, 1, n, statement.stream) != n) fail_write();
+  if (fwrite_unlocked(text, 1, n, statement.stream) != n) report_host_error();
 }
 
 // Hands the collected pieces to the stream.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textio/namelist_lex.h"
+#include "textio/namelist_detail.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -22,12 +22,6 @@ using detail::to_lower;
 using detail::Token;
 using detail::TokenKind;
 
-constexpr int32_t eof_before_group = 228;
-constexpr int32_t conversion_error = 231;
-constexpr int32_t too_many_constants = 233;
-constexpr int32_t not_a_member = 239;
-constexpr int32_t name_expected = 244;
-constexpr int32_t group_syntax_error = 245;
 
 // Passes over records until one starts the group: blanks, "&" or "$", the group name in any
 // case, then a blank, a tab, a carriage return or the end of the record. Scanning goes on
@@ -35,7 +29,7 @@ constexpr int32_t group_syntax_error = 245;
 void find_group(Connection& unit, const NamelistGroup& group) {
   RecordBuffer& b = detail::rbuf();
   for (;;) {
-    if (!detail::read_record(unit)) report_failure(eof_before_group);
+    if (!detail::read_record(unit)) report_failure(Code::eof_before_group);
     std::size_t p = 0;
     while (p < b.len && b.data[p] == ' ') ++p;
     if (p == b.len || (b.data[p] != '&' && b.data[p] != '$')) continue;
@@ -60,14 +54,14 @@ void parse_ref(Lexer& lexer) {
   const Token& t = lexer.get_token(true);
   if (t.kind == TokenKind::equals) return;
   if (t.kind == TokenKind::percent) lexer.get_token();
-  report_failure(group_syntax_error);
+  report_failure(Code::group_syntax);
 }
 
 // The start of an item: its item, or nullptr when the end sign completes the group.
 const NamelistItem* do_parse(Lexer& lexer, const NamelistGroup& group) {
   const Token& t = lexer.get_token();
   if (t.kind == TokenKind::end_sign) return nullptr;
-  if (t.kind != TokenKind::name) report_failure(name_expected);
+  if (t.kind != TokenKind::name) report_failure(Code::name_expected);
   const NamelistItem* item = nullptr;
   for (std::size_t k = 0; k < group.count && item == nullptr; ++k) {
     const NamelistItem& candidate = group.items[k];
@@ -75,7 +69,7 @@ const NamelistItem* do_parse(Lexer& lexer, const NamelistGroup& group) {
       item = &candidate;
     }
   }
-  if (item == nullptr) report_failure(not_a_member);
+  if (item == nullptr) report_failure(Code::not_a_member);
   parse_ref(lexer);
   return item;
 }
@@ -107,7 +101,7 @@ float to_real(const Scalar& s) {
 
 // Stores a constant into its item; a complex constant stores its real part.
 void store_value(const NamelistItem& item, const Constant& c) {
-  if (c.kind == ConstKind::character) report_failure(conversion_error);
+  if (c.kind == ConstKind::character) report_failure(Code::conversion_error);
   if (item.kind == ItemKind::integer32) {
     const int32_t v = to_integer(c.part[0]);
     std::memcpy(item.storage, &v, sizeof v);
@@ -135,7 +129,7 @@ void assign_values(Lexer& lexer, const NamelistItem& item) {
         lexer.drop_repeats();  // its further deliveries would change nothing
         break;
       case TokenKind::constant:
-        if (used) report_failure(too_many_constants);
+        if (used) report_failure(Code::too_many_constants);
         store_value(item, t.constval);
         value_list = false;
         break;
@@ -147,10 +141,10 @@ void assign_values(Lexer& lexer, const NamelistItem& item) {
   }
   // What follows the value: at most one separating comma, and no further constant.
   const Token* t = &lexer.get_token();
-  if (t->kind == TokenKind::constant) report_failure(too_many_constants);
+  if (t->kind == TokenKind::constant) report_failure(Code::too_many_constants);
   if (t->kind == TokenKind::comma) {
     t = &lexer.get_token();
-    if (t->kind == TokenKind::constant) report_failure(too_many_constants);
+    if (t->kind == TokenKind::constant) report_failure(Code::too_many_constants);
   }
   lexer.put_back();
 }

@@ -1,19 +1,11 @@
 // The tokenizer of the namelist reader: get_token and the forms of its tokens.
-#include "textio/namelist_lex.h"
+#include "textio/namelist_detail.h"
 
 #include <cstdint>
 
 #include "textio/report.h"
 
 namespace textio::detail {
-
-namespace {
-
-constexpr int32_t lexical_error = 225;
-constexpr int32_t eof_in_group = 229;
-constexpr int32_t group_syntax_error = 245;
-
-}  // namespace
 
 unsigned char Lexer::peek(std::size_t ahead) const {
   return rbuf_.pos + ahead < rbuf_.len ? static_cast<unsigned char>(rbuf_.data[rbuf_.pos + ahead])
@@ -25,7 +17,7 @@ bool Lexer::at_record_end() const {
 }
 
 void Lexer::next_record() {
-  if (!read_record(unit_)) report_failure(eof_in_group);
+  if (!read_record(unit_)) report_failure(Code::eof_in_group);
 }
 
 void Lexer::read_token(bool after_name) {
@@ -83,7 +75,7 @@ void Lexer::read_token(bool after_name) {
         return single(TokenKind::end_sign);
       default:
         // Every other character starts no token, the semicolon among them.
-        report_failure(lexical_error);
+        report_failure(Code::lexical_error);
     }
   }
 }
@@ -168,7 +160,7 @@ void Lexer::read_number() {
 }
 
 void Lexer::read_repeat() {
-  if (nesting_ != Nesting::top) report_failure(lexical_error);
+  if (nesting_ != Nesting::top) report_failure(Code::lexical_error);
   RecordBuffer& b = rbuf_;
   // Only whether the count is 1 matters; a count too large for 64 bits stays at the maximum.
   uint64_t count = 0;
@@ -183,7 +175,7 @@ void Lexer::read_repeat() {
   } else {
     nesting_ = Nesting::repeat;
     read_token(false);
-    if (token_.kind != TokenKind::constant) report_failure(group_syntax_error);
+    if (token_.kind != TokenKind::constant) report_failure(Code::group_syntax);
     nesting_ = Nesting::top;
   }
   // A count of 0 is delivered like a count larger than one.
@@ -191,19 +183,19 @@ void Lexer::read_repeat() {
 }
 
 void Lexer::read_complex() {
-  if (nesting_ == Nesting::complex) report_failure(group_syntax_error);
+  if (nesting_ == Nesting::complex) report_failure(Code::group_syntax);
   ++rbuf_.pos;
   nesting_ = Nesting::complex;
   Scalar part[2];
   for (int k = 0; k < 2; ++k) {
     read_token(false);
     if (token_.kind != TokenKind::constant || token_.constval.kind == ConstKind::character) {
-      report_failure(group_syntax_error);
+      report_failure(Code::group_syntax);
     }
     part[k] = token_.constval.part[0];
     read_token(false);
     if (token_.kind != (k == 0 ? TokenKind::comma : TokenKind::right_paren)) {
-      report_failure(group_syntax_error);
+      report_failure(Code::group_syntax);
     }
   }
   nesting_ = Nesting::top;

@@ -5,16 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "textio/namelist_lex.h"
+#include "textio/namelist_detail.h"
 #include "textio/report.h"
 
 namespace textio::detail {
-
-namespace {
-
-constexpr int32_t conversion_error = 231;
-
-}  // namespace
 
 Scalar scan_number(const char* text, std::size_t len) {
   const auto at = [&](std::size_t i) -> unsigned char {
@@ -34,7 +28,7 @@ Scalar scan_number(const char* text, std::size_t len) {
     while (is_digit(at(i))) ++i;
     frac_end = i;
   }
-  if (int_end == int_begin && frac_end == frac_begin) report_failure(conversion_error);
+  if (int_end == int_begin && frac_end == frac_begin) report_failure(Code::conversion_error);
 
   Scalar result;
   if (!point && i == len) {
@@ -43,7 +37,7 @@ Scalar scan_number(const char* text, std::size_t len) {
     uint64_t magnitude = 0;
     for (std::size_t k = int_begin; k < int_end; ++k) {
       const unsigned digit = static_cast<unsigned char>(text[k]) - '0';
-      if (magnitude > (limit - digit) / 10) report_failure(conversion_error);
+      if (magnitude > (limit - digit) / 10) report_failure(Code::conversion_error);
       magnitude = magnitude * 10 + digit;
     }
     result.kind = ConstKind::integer;
@@ -67,7 +61,7 @@ Scalar scan_number(const char* text, std::size_t len) {
     }
     i = j;
   }
-  if (i != len) report_failure(conversion_error);
+  if (i != len) report_failure(Code::conversion_error);
 
   // The C library rounds the decimal text to the nearest double; the text handed to it has
   // only digits, one point and an "e", so the "C" locale's point is the only one it can meet.

@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "textio/namelist_lex.h"
+#include "textio/namelist_detail.h"
 #include "textio/report.h"
 
 namespace textio::detail {
 
 namespace {
 
-constexpr int32_t allocation_failed = 210;
 
 constexpr std::size_t initial_capacity = 256;
 constexpr std::size_t growth_step = 128;
@@ -32,7 +31,7 @@ void grow(RecordBuffer& b) {
       return;
     }
   }
-  report_failure(allocation_failed);
+  report_failure(Code::no_memory);
 }
 
 }  // namespace
@@ -49,14 +48,14 @@ bool read_record(Connection& unit) {
   b.pos = 0;
   if (b.data == nullptr) {
     b.data = static_cast<char*>(std::malloc(initial_capacity));
-    if (b.data == nullptr) report_failure(allocation_failed);
+    if (b.data == nullptr) report_failure(Code::no_memory);
     b.cap = initial_capacity;
   }
   std::FILE* stream = unit.stream;
   for (;;) {
     const int c = getc_unlocked(stream);
     if (c == EOF) {
-      if (std::ferror(stream)) report_failure(errno != 0 ? errno : EIO);
+      if (std::ferror(stream)) report_host_error();
       if (b.len == 0) {
         unit.eof_seen = true;
         b.data[0] = '\n';

@@ -29,7 +29,7 @@ class GrowingArea {
   void grow(int64_t w) {
     const int64_t capacity = w + 128;
     char* data = new (std::nothrow) char[static_cast<std::size_t>(capacity)];
-    if (data == nullptr) report_failure(210);  // dynamic memory allocation failed
+    if (data == nullptr) report_failure(Code::no_memory);
     grown_.reset(data);
     data_ = data;
     capacity_ = capacity;

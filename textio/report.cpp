@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "textio/unit_table.h"
+#include "textio/units_detail.h"
 #include "textio/units.h"
+#include "textio/testing.h"
 
 namespace textio {
 namespace {
@@ -151,6 +152,10 @@ void report_failure(int32_t code) {
   std::fputs(",", stderr);
   std::fprintf(stderr, " at line number %d%s", state.location.line, "\n");
   end_after_failure(nullptr);
+}
+
+void report_host_error() {
+  report_failure(errno != 0 ? errno : EIO);
 }
 
 void end_after_failure(const char* message) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/report_codes.h"
+
 namespace textio {
 
 // Which outcomes a statement handles itself; the system's statements handle none.
@@ -16,6 +18,10 @@ void end_statement();
 // Writes the report of the statement in progress on standard error and ends the run.
 // code >= 200 names a row of the message table, a code below 200 is a host error number.
 [[noreturn]] void report_failure(int32_t code);
+[[noreturn]] inline void report_failure(Code code) { report_failure(code_value(code)); }
+
+// A failure the host reported: its error number (errno), or EIO when it named none.
+[[noreturn]] void report_host_error();
 
 // The message of a code: the host's text below 200, the message table from 200 to 256.
 // The text lives until the next call.
@@ -24,19 +30,5 @@ const char* error_text(int32_t code);
 // Optional "%d: message" line, flush standard error, end the process with status 127
 // without flushing anything else.
 [[noreturn]] void end_after_failure(const char* message);
-
-// The fatal end: by default an immediate process exit. A fuzz target or a test replaces it
-// with one that hands control back (it must not return: throw or longjmp).
-using FailureTerminator = void (*)(int status);
-void set_failure_terminator(FailureTerminator terminator);
-
-// Test and fuzz entry point only: forgets the statement location and context, as at the start
-// of a run.
-void reset_statement_state();
-
-// Test and fuzz entry point only: the code of the last report_failure of the process (0 when
-// none), so that a terminator which hands control back can tell what failed without reading
-// standard error. reset_statement_state sets it back to 0.
-int32_t last_failure_code();
 
 }  // namespace textio

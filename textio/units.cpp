@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "textio/report.h"
-#include "textio/unit_table.h"
+#include "textio/units_detail.h"
+#include "textio/testing.h"
 
 namespace textio {
 namespace detail {
@@ -119,22 +120,18 @@ void reset_unit_table() {
 
 namespace {
 
-[[noreturn]] void fail_with_host_error() {
-  report_failure(errno);
-}
-
 // Cuts the file at the current position when the write follows a connection, a rewind or
 // reads: the file then ends with what this run writes. A FIFO or a device is never cut.
 void apply_truncate_pending(Connection& c) {
   if (!c.device) {
     std::FILE* s = c.stream;
     const off_t p = ftello(s);
-    if (p < 0 || fseeko(s, 0, SEEK_END) != 0) fail_with_host_error();
+    if (p < 0 || fseeko(s, 0, SEEK_END) != 0) report_host_error();
     const off_t end = ftello(s);
-    if (end < 0) fail_with_host_error();
+    if (end < 0) report_host_error();
     if (end != p) {
-      if (fseeko(s, p, SEEK_SET) != 0 || std::fflush(s) != 0) fail_with_host_error();
-      if (ftruncate(fileno(s), p) != 0) fail_with_host_error();
+      if (fseeko(s, p, SEEK_SET) != 0 || std::fflush(s) != 0) report_host_error();
+      if (ftruncate(fileno(s), p) != 0) report_host_error();
       if (p == 0) c.record_number = 0;
     }
   }
@@ -177,12 +174,12 @@ namespace {
       c = &detail::connect_unit(unit, request);
     }
   }
-  if (direction == Direction::write && c->action == Action::read) report_failure(204);
+  if (direction == Direction::write && c->action == Action::read) report_failure(Code::read_only_file);
   if (direction == Direction::read) {
-    if (c->action == Action::write) report_failure(214);
-    if (c->eof_seen) report_failure(252);
+    if (c->action == Action::write) report_failure(Code::read_on_write_only);
+    if (c->eof_seen) report_failure(Code::after_end_of_file);
   }
-  if (c->form != form) report_failure(215);
+  if (c->form != form) report_failure(Code::form_conflict);
 
   if (c->access == Access::sequential) {
     if (direction == Direction::write) {
@@ -193,7 +190,7 @@ namespace {
         c->record_number = 0;
         c->truncate_pending = false;
         if (c->last_direction == Direction::write && std::fflush(c->stream) != 0) {
-          fail_with_host_error();
+          report_host_error();
         }
         c->last_direction = Direction::none;
         return *c;
@@ -204,7 +201,7 @@ namespace {
   if (c->last_direction != Direction::none && c->last_direction != direction &&
       direction != Direction::none) {
     // The stream rules ask for a positioning between reading and writing.
-    if (fseeko(c->stream, 0, SEEK_CUR) != 0) fail_with_host_error();
+    if (fseeko(c->stream, 0, SEEK_CUR) != 0) report_host_error();
   }
   if (direction != Direction::none) c->last_direction = direction;
   return *c;
@@ -214,10 +211,10 @@ namespace {
 
 void rewind_unit(int32_t unit) {
   begin_statement("REWIND", unit);
-  if (unit < 0) report_failure(212);
+  if (unit < 0) report_failure(Code::invalid_unit);
   Connection* c = find_unit(unit);
   if (c != nullptr && c->access != Access::direct) {
-    if (fseeko(c->stream, 0, SEEK_SET) != 0) fail_with_host_error();
+    if (fseeko(c->stream, 0, SEEK_SET) != 0) report_host_error();
     std::clearerr(c->stream);
     c->record_number = 0;
     c->last_direction = Direction::none;

@@ -51,8 +51,4 @@ Connection& prepare_transfer(int32_t unit, Form form, Direction direction);
 // The connection of a unit, or nullptr.
 Connection* find_unit(int32_t unit);
 
-// Test and fuzz entry point only: closes every connection but the standard units (a failing
-// close is not reported), forgets them and creates the standard units afresh.
-void reset_unit_table();
-
 }  // namespace textio

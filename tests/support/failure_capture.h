@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "textio/report.h"
+#include "textio/testing.h"
 
 namespace tavik_test {
 

@@ -35,7 +35,7 @@ char* out_area(std::size_t n) {
   if (n <= sizeof g_out_inline) return g_out_inline;
   if (g_out_capacity < n) {
     char* data = new (std::nothrow) char[n + 64];
-    if (data == nullptr) report_failure(210);  // dynamic memory allocation failed
+    if (data == nullptr) report_failure(Code::no_memory);
     g_out_grown.reset(data);
     g_out_capacity = n + 64;
   }

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "textio/report.h"
-#include "textio/unit_table.h"
+#include "textio/units_detail.h"
 #include "textio/units.h"
 
 namespace textio {
@@ -51,7 +51,7 @@ void resolve(const Specifier& s, Keywords<T> keywords, T& property) {
       return;
     }
   }
-  report_failure(201);
+  report_failure(Code::illegal_specifier);
 }
 
 enum class Disposal { keep, save, del };
@@ -112,7 +112,7 @@ ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
       break;
     case AccessKeyword::append:  // sequential, positioned at the end
       r.access = Access::sequential;
-      if (o.position.given() && r.position != Position::append) report_failure(202);
+      if (o.position.given() && r.position != Position::append) report_failure(Code::conflicting_specifiers);
       r.position = Position::append;
       break;
   }
@@ -120,29 +120,25 @@ ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
   r.form = o.form.given() ? form : r.access == Access::direct ? Form::unformatted : Form::formatted;
 
   if ((o.delim.given() || o.blank.given() || o.pad.given()) && r.form != Form::formatted) {
-    report_failure(202);
+    report_failure(Code::conflicting_specifiers);
   }
-  if (o.position.given() && r.access != Access::sequential) report_failure(202);
+  if (o.position.given() && r.access != Access::sequential) report_failure(Code::conflicting_specifiers);
   if (r.access == Access::direct) {
-    if (!o.recl_given || o.recl < 1) report_failure(203);
+    if (!o.recl_given || o.recl < 1) report_failure(Code::record_length_missing);
     r.recl = o.recl;
   }
   const bool scratch = r.status == Status::scratch;
-  if (scratch && o.dispose.given() && disposal != Disposal::del) report_failure(205);
-  if (scratch && o.file.given()) report_failure(206);
+  if (scratch && o.dispose.given() && disposal != Disposal::del) report_failure(Code::scratch_and_keep);
+  if (scratch && o.file.given()) report_failure(Code::named_scratch);
   if (r.action == Action::read && (scratch || r.status == Status::replace ||
                                    (o.dispose.given() && disposal == Disposal::del))) {
-    report_failure(204);
+    report_failure(Code::read_only_file);
   }
   r.delete_at_close = o.dispose.given() ? disposal == Disposal::del : scratch;
   return r;
 }
 
 // ---- Opening the file --------------------------------------------------------------------
-
-[[noreturn]] void fail_with_host_error() {
-  report_failure(errno);
-}
 
 // Closes a stream not yet handed to the table, also when the failure report unwinds.
 struct StreamGuard {
@@ -198,12 +194,12 @@ std::FILE* open_scratch(std::string& name) {
 std::FILE* open_by_status(Status status, std::string& name) {
   switch (status) {
     case Status::old:
-      if (!name_exists(name)) report_failure(209);
+      if (!name_exists(name)) report_failure(Code::old_file_missing);
       return open_existing(name);
     case Status::unknown:
       return name_exists(name) ? open_existing(name) : open_created(name, 0);
     case Status::new_file:
-      if (name_exists(name)) report_failure(208);
+      if (name_exists(name)) report_failure(Code::new_file_exists);
       return open_created(name, O_EXCL);
     case Status::replace:
       return open_created(name, O_TRUNC);
@@ -237,7 +233,7 @@ bool reconnect_same_file(Connection& c, const ConnectRequest& r, const std::stri
   if (name == nullptr || *name == c.name) {
     if (r.access != c.access || r.form != c.form ||
         (r.access == Access::direct && r.recl != c.recl)) {
-      report_failure(202);
+      report_failure(Code::conflicting_specifiers);
     }
     c.blank = r.blank;
     c.position = r.position;
@@ -246,7 +242,7 @@ bool reconnect_same_file(Connection& c, const ConnectRequest& r, const std::stri
   std::unique_ptr<Connection> old = detail::remove_unit(c);
   if (old->standard) return false;  // a standard stream stays open for its other units
   std::FILE* stream = std::exchange(old->stream, nullptr);
-  if (std::fclose(stream) != 0) fail_with_host_error();
+  if (std::fclose(stream) != 0) report_host_error();
   if (old->delete_at_close) std::remove(old->name.c_str());
   return false;
 }
@@ -256,15 +252,15 @@ bool reconnect_same_file(Connection& c, const ConnectRequest& r, const std::stri
 namespace detail {
 
 Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
-  if (unit < 0) report_failure(212);
+  if (unit < 0) report_failure(Code::invalid_unit);
   std::string name;
   const bool scratch = r.status == Status::scratch;
   if (r.file.given()) {
     name = trimmed_name(r.file);
-    if (name.empty()) report_failure(211);
+    if (name.empty()) report_failure(Code::invalid_file_name);
     for (std::size_t i = 0; i < unit_count(); ++i) {
       const Connection& other = unit_at(i);
-      if (other.unit != unit && other.named && other.name == name) report_failure(207);
+      if (other.unit != unit && other.named && other.name == name) report_failure(Code::already_connected);
     }
   }
   if (Connection* existing = find_unit(unit)) {
@@ -274,7 +270,7 @@ Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
 
   StreamGuard guard;
   guard.stream = open_by_status(r.status, name);
-  if (guard.stream == nullptr) fail_with_host_error();
+  if (guard.stream == nullptr) report_host_error();
 
   auto c = std::make_unique<Connection>();
   c->unit = unit;
@@ -291,11 +287,11 @@ Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
   c->recl = r.access == Access::direct ? r.recl : 0;
   c->named = !scratch;
   struct stat st;
-  if (fstat(fileno(guard.stream), &st) != 0) fail_with_host_error();
+  if (fstat(fileno(guard.stream), &st) != 0) report_host_error();
   c->device = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
   if (r.access == Access::sequential && !c->device) {
     if (r.position == Position::append) {
-      if (fseeko(guard.stream, 0, SEEK_END) != 0) fail_with_host_error();
+      if (fseeko(guard.stream, 0, SEEK_END) != 0) report_host_error();
     } else {
       c->truncate_pending = r.status == Status::old || r.status == Status::unknown;
     }

@@ -6,7 +6,7 @@
 
 #include "textio/report.h"
 #include "textio/textio.h"
-#include "textio/unit_table.h"
+#include "textio/units_detail.h"
 #include "textio/units.h"
 
 namespace textio {
@@ -14,9 +14,11 @@ namespace {
 
 // A stream that cannot hand its bytes to the system loses them: reported as a failing close of
 // its unit, naming the connection, under the last statement location set.
-[[noreturn]] void fail_closing(const Connection& c, int error) {
-  begin_statement("CLOSE", c.unit);
-  report_failure(error);
+[[noreturn]] void fail_closing(int32_t unit) {
+  const int error = errno;
+  begin_statement("CLOSE", unit);
+  errno = error;
+  report_host_error();
 }
 
 }  // namespace
@@ -28,24 +30,20 @@ void end_run(int status) {
     Connection& c = detail::unit_at(i);
     // Standard input holds nothing of this run to flush.
     const bool flush = c.stream != nullptr && !(c.standard && c.action == Action::read);
-    if (flush && std::fflush(c.stream) != 0) fail_closing(c, errno);
+    if (flush && std::fflush(c.stream) != 0) fail_closing(c.unit);
     if (c.standard) {
       ++i;
       continue;
     }
     std::FILE* stream = c.stream;
     c.stream = nullptr;
-    if (stream != nullptr && std::fclose(stream) != 0) fail_closing(c, errno);
+    if (stream != nullptr && std::fclose(stream) != 0) fail_closing(c.unit);
     if (c.delete_at_close) std::remove(c.name.c_str());
     detail::remove_unit(c);
   }
   // Standard output is closed here, not by the C library at exit, so that a close that loses
   // output is reported like any other.
-  if (std::fclose(stdout) != 0) {
-    const int error = errno;
-    begin_statement("CLOSE", 6);
-    report_failure(error);
-  }
+  if (std::fclose(stdout) != 0) fail_closing(6);
   std::exit(status);
 }
 

@@ -1,0 +1,29 @@
+#include "grid/parameters.h"
+
+#include "grid/source.h"
+#include "textio/textio.h"
+
+namespace grid {
+
+void read_parameters(GridParameters& p) {
+  const textio::NamelistItem items[] = {
+      {"im", textio::ItemKind::integer32, &p.IM},    {"jm", textio::ItemKind::integer32, &p.JM},
+      {"dlmd", textio::ItemKind::real32, &p.DLMD},   {"dphd", textio::ItemKind::real32, &p.DPHD},
+      {"tlm0d", textio::ItemKind::real32, &p.TLM0D}, {"tph0d", textio::ItemKind::real32, &p.TPH0D},
+  };
+  const textio::NamelistGroup parmconf{"parmconf", 8, items, sizeof items / sizeof items[0]};
+
+  static const char file[] = "NAMELIST_CONF";
+  static const char status[] = "OLD";
+  textio::OpenSpecifiers open;
+  open.file = {file, sizeof file - 1};
+  open.status = {status, sizeof status - 1};
+  at_line(102);
+  textio::open_unit(1, open);
+  at_line(103);
+  textio::rewind_unit(1);
+  at_line(104);
+  textio::namelist_read(1, parmconf);
+}
+
+}  // namespace grid
