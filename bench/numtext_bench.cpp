@@ -61,7 +61,9 @@ const std::vector<Point>& grid_points() {
   return p;
 }
 
-ssize_t discard(void*, const char*, size_t n) { return static_cast<ssize_t>(n); }
+ssize_t discard(void*, const char*, size_t n) {
+  return static_cast<ssize_t>(n);
+}
 
 std::FILE* memory_stream() {
   std::FILE* f = fopencookie(nullptr, "w", {nullptr, discard, nullptr, nullptr});

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "textio/report.h"
+#include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"
-#include "textio/testing.h"
 
 namespace {
 

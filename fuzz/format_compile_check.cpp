@@ -26,9 +26,9 @@
 #include "fuzz/fuzz_support.h"
 #include "textio/format_detail.h"
 #include "textio/report.h"
+#include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"
-#include "textio/testing.h"
 
 namespace tavik_fuzz {
 

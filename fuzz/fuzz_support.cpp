@@ -10,8 +10,8 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "textio/report.h"
-#include "textio/units.h"
 #include "textio/testing.h"
+#include "textio/units.h"
 
 namespace tavik_fuzz {
 

@@ -18,8 +18,8 @@
 #include "fuzz/fuzz_support.h"
 #include "grid/parameters.h"
 #include "textio/report.h"
-#include "textio/textio.h"
 #include "textio/testing.h"
+#include "textio/textio.h"
 #include "textio/units.h"
 
 namespace tavik_fuzz {

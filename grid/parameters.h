@@ -7,12 +7,12 @@ namespace grid {
 
 // The group parmconf: all zero before the read, read-only after it.
 struct GridParameters {
-  int32_t IM = 0;     // mass points per row
-  int32_t JM = 0;     // rows
-  float DLMD = 0.0f;  // rotated-longitude step, degrees
-  float DPHD = 0.0f;  // rotated-latitude step, degrees
-  float TLM0D = 0.0f; // geographic longitude of the centre, degrees
-  float TPH0D = 0.0f; // geographic latitude of the centre, degrees
+  int32_t IM = 0;      // mass points per row
+  int32_t JM = 0;      // rows
+  float DLMD = 0.0f;   // rotated-longitude step, degrees
+  float DPHD = 0.0f;   // rotated-latitude step, degrees
+  float TLM0D = 0.0f;  // geographic longitude of the centre, degrees
+  float TPH0D = 0.0f;  // geographic latitude of the centre, degrees
 };
 
 // The run's first three statements: connect unit 1 to NAMELIST_CONF (line 102), rewind it

@@ -101,7 +101,8 @@ void write_boundary(const GridParameters& p, const float* GLAT, const float* GLO
   for (int32_t J = 1; J <= p.JM; ++J) write_point(125, 110, 1, J, GLAT[at(1, J)], GLON[at(1, J)]);
   for (int32_t J = 1; J <= p.JM; ++J)
     write_point(129, 110, p.IM, J, GLAT[at(p.IM, J)], GLON[at(p.IM, J)]);
-  for (int32_t I = 2; I <= p.IM - 1; ++I) write_point(133, 110, I, 1, GLAT[at(I, 1)], GLON[at(I, 1)]);
+  for (int32_t I = 2; I <= p.IM - 1; ++I)
+    write_point(133, 110, I, 1, GLAT[at(I, 1)], GLON[at(I, 1)]);
   for (int32_t I = 2; I <= p.IM - 1; ++I)
     write_point(137, 110, I, p.JM, GLAT[at(I, p.JM)], GLON[at(I, p.JM)]);
 }

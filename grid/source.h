@@ -12,6 +12,8 @@ namespace grid {
 inline constexpr char SOURCE[] = "TAVIK";
 inline constexpr std::size_t SOURCE_LEN = sizeof SOURCE - 1;
 
-inline void at_line(int32_t line) { textio::set_statement_location(line, SOURCE, SOURCE_LEN); }
+inline void at_line(int32_t line) {
+  textio::set_statement_location(line, SOURCE, SOURCE_LEN);
+}
 
 }  // namespace grid

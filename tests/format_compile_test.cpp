@@ -26,14 +26,30 @@ std::string describe() {
     if (!s.empty()) s += ' ';
     const std::string w = std::to_string(e.w), d = std::to_string(e.d);
     switch (e.op) {
-      case FormatOp::a_width: s += "A" + w; break;
-      case FormatOp::a: s += "A"; break;
-      case FormatOp::i_width: s += "I" + w + "." + d; break;
-      case FormatOp::i: s += "I"; break;
-      case FormatOp::f_width: s += "F" + w + "." + d; break;
-      case FormatOp::f: s += "F"; break;
-      case FormatOp::end: s += "end:" + w; break;
-      case FormatOp::error: s += "error:" + w; break;
+      case FormatOp::a_width:
+        s += "A" + w;
+        break;
+      case FormatOp::a:
+        s += "A";
+        break;
+      case FormatOp::i_width:
+        s += "I" + w + "." + d;
+        break;
+      case FormatOp::i:
+        s += "I";
+        break;
+      case FormatOp::f_width:
+        s += "F" + w + "." + d;
+        break;
+      case FormatOp::f:
+        s += "F";
+        break;
+      case FormatOp::end:
+        s += "end:" + w;
+        break;
+      case FormatOp::error:
+        s += "error:" + w;
+        break;
     }
   }
   return s;

@@ -13,9 +13,9 @@
 
 #include "support/run_tavik.h"
 #include "textio/report.h"
+#include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"
-#include "textio/testing.h"
 
 namespace {
 
@@ -28,9 +28,15 @@ struct Item {
   int32_t i = 0;
   float x = 0;
 };
-Item C(std::string s) { return {'c', std::move(s)}; }
-Item I(int32_t v) { return {'i', "", v}; }
-Item R(float v) { return {'r', "", 0, v}; }
+Item C(std::string s) {
+  return {'c', std::move(s)};
+}
+Item I(int32_t v) {
+  return {'i', "", v};
+}
+Item R(float v) {
+  return {'r', "", 0, v};
+}
 
 const float kNaN = std::nanf("");
 
@@ -68,13 +74,21 @@ const EchoCase kEdgeCases[] = {
 struct Terminated {
   int status;
 };
-[[noreturn]] void throw_terminated(int status) { throw Terminated{status}; }
+[[noreturn]] void throw_terminated(int status) {
+  throw Terminated{status};
+}
 
 void put(const Item& item) {
   switch (item.kind) {
-    case 'c': textio::format_write_chars(item.chars.data(), item.chars.size()); break;
-    case 'i': textio::format_write_int(item.i); break;
-    default: textio::format_write_real(item.x); break;
+    case 'c':
+      textio::format_write_chars(item.chars.data(), item.chars.size());
+      break;
+    case 'i':
+      textio::format_write_int(item.i);
+      break;
+    default:
+      textio::format_write_real(item.x);
+      break;
   }
 }
 
@@ -169,7 +183,8 @@ const LayoutCase kLayoutCases[] = {
     {"(a,a,a,a,a,a,a,a,a,a,a,a)",
      {C("a"), C("b"), C("c"), C("d"), C("e"), C("f"), C("g"), C("h"), C("i"), C("j")},
      "abcdefghij\n"},
-    {"(a150,a150)", {C(std::string(150, 'p')), C(std::string(150, 'q'))},
+    {"(a150,a150)",
+     {C(std::string(150, 'p')), C(std::string(150, 'q'))},
      std::string(150, 'p') + std::string(150, 'q') + "\n"},
 };
 
@@ -213,15 +228,21 @@ const FailureCase kFailureCases[] = {
     {"(a8,k5)", {C("IM    = ")}, 226, "unrecognized edit descriptor letter in format", ""},
     {"(a8,", {C("IM    = ")}, 241, "unexpected end of format string", ""},
     {"(a8,f20)", {C("DLMD  = ")}, 249, "error in format - illegal E, F, G or D descriptor", ""},
-    {"(a8,f20.)", {C("DLMD  = ")}, 250,
-     "error in format - number missing after '.', '-', or '+'", ""},
+    {"(a8,f20.)",
+     {C("DLMD  = ")},
+     250,
+     "error in format - number missing after '.', '-', or '+'",
+     ""},
     {"(a8;i5)", {C("IM    = ")}, 251, "illegal character in format string", ""},
     {"(a8,1x,i5)", {C("IM    = ")}, 234, "invalid edit descriptor", ""},
     {"(a8,f7.2)", {C("TLM0D = "), I(1)}, 235, "edit descriptor does not match item type", ""},
     {"(a8,i5)", {C("IM    = "), R(1.0f)}, 235, "edit descriptor does not match item type", ""},
     {"(i5)", {C("IM    = ")}, 235, "edit descriptor does not match item type", ""},
     {"(a8)", {I(1)}, 235, "edit descriptor does not match item type", ""},
-    {"(a8,i5)", {C("IM    = "), I(1), I(2)}, 235, "edit descriptor does not match item type",
+    {"(a8,i5)",
+     {C("IM    = "), I(1), I(2)},
+     235,
+     "edit descriptor does not match item type",
      "IM    =     1\n"},
     {"(a8,i)", {C("IM    = "), I(1)}, 234, "invalid edit descriptor", ""},
     {"(a8,f)", {C("DLMD  = "), R(1.0f)}, 234, "invalid edit descriptor", ""},
@@ -235,8 +256,8 @@ TEST_F(FormatWrite, FailuresAndTheirReports) {
   for (const FailureCase& c : kFailureCases) {
     const std::string before = written();
     const std::string headline = failure([&] { statement(c.format, c.items); });
-    EXPECT_EQ(headline, "PGFIO-F-" + std::to_string(c.code) + "/formatted write/unit=100/" +
-                            c.message + ".")
+    EXPECT_EQ(headline,
+              "PGFIO-F-" + std::to_string(c.code) + "/formatted write/unit=100/" + c.message + ".")
         << "format " << c.format;
     EXPECT_EQ(written().substr(before.size()), c.output) << "format " << c.format;
   }
@@ -255,8 +276,12 @@ std::vector<std::string> echo_steps(const EchoCase& c) {
     std::snprintf(text, sizeof text, "real:%a", static_cast<double>(c.value.x));
     value = text;
   }
-  return {"at:" + std::to_string(c.line), std::string("format:") + c.format, "begin:6",
-          std::string("chars:") + c.label, value, "end"};
+  return {"at:" + std::to_string(c.line),
+          std::string("format:") + c.format,
+          "begin:6",
+          std::string("chars:") + c.label,
+          value,
+          "end"};
 }
 
 RunOptions driver(const std::vector<std::vector<std::string>>& statements) {
@@ -266,7 +291,8 @@ RunOptions driver(const std::vector<std::vector<std::string>>& statements) {
   return o;
 }
 
-const std::string kStdoutLine1 = " File name = stdout     formatted, sequential access   record = 1\n";
+const std::string kStdoutLine1 =
+    " File name = stdout     formatted, sequential access   record = 1\n";
 
 TEST(FormatWriteUnit6, WorkedExampleOnStandardOutput) {
   std::vector<std::vector<std::string>> statements;
@@ -283,10 +309,10 @@ TEST(FormatWriteUnit6, WorkedExampleOnStandardOutput) {
 }
 
 TEST(FormatWriteUnit6, CompileErrorWritesNothingOfItsStatement) {
-  RunOptions o = driver({{"unbuffered"},
-                         echo_steps(kWorkedExample[0]),
-                         {"at:198", "format:a8,i5)", "begin:6", "chars:JM    = ", "int:181",
-                          "end"}});
+  RunOptions o =
+      driver({{"unbuffered"},
+              echo_steps(kWorkedExample[0]),
+              {"at:198", "format:a8,i5)", "begin:6", "chars:JM    = ", "int:181", "end"}});
   const auto r = tavik_test::run_tavik(o);
   EXPECT_EQ(r.out, "IM    =    91\n");
   EXPECT_EQ(r.err,
@@ -325,9 +351,8 @@ TEST(FormatWriteUnit6, RecordBufferThatCannotGrowIs210) {
   o.address_space_limit = 256ull << 20;
   const auto r = tavik_test::run_tavik(o);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "PGFIO-F-210/formatted write/unit=6/dynamic memory allocation failed.\n" +
-                kStdoutLine1 + " In source file TAVIK, at line number 197\n");
+  EXPECT_EQ(r.err, "PGFIO-F-210/formatted write/unit=6/dynamic memory allocation failed.\n" +
+                       kStdoutLine1 + " In source file TAVIK, at line number 197\n");
   EXPECT_EQ(r.status, 127);
 }
 

@@ -4,8 +4,8 @@
 
 #include "support/run_tavik.h"
 
-using tavik_test::RunOptions;
 using tavik_test::run_tavik;
+using tavik_test::RunOptions;
 using tavik_test::Stream;
 
 namespace {
@@ -18,7 +18,8 @@ RunOptions shell(const std::string& script) {
 }
 
 TEST(Harness, CollectsStreamsStatusAndFiles) {
-  RunOptions o = shell("printf 'a\\0b' ; printf err >&2; cat NAMELIST_CONF > copy; echo \"$FOR100\" > env; exit 3");
+  RunOptions o = shell(
+      "printf 'a\\0b' ; printf err >&2; cat NAMELIST_CONF > copy; echo \"$FOR100\" > env; exit 3");
   o.namelist = std::string("x\ny", 3);
   o.env = {{"FOR100", "p q"}};
   auto r = run_tavik(o);

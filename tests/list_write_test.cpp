@@ -19,9 +19,9 @@
 #include "support/run_tavik.h"
 #include "textio/list_write_detail.h"
 #include "textio/report.h"
+#include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"
-#include "textio/testing.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST(ListWriteRun, WriteFailingOnARegularFileEndsTheStatementThatFillsTheBuffer)
   o.env = {{"FOR100", "points.txt"}};
   o.file_size_limit = kLimit;
   o.inspect = [&block](const std::string& dir) {
-    struct stat st{};
+    struct stat st {};
     if (::stat((dir + "/points.txt").c_str(), &st) == 0) block = st.st_blksize;
   };
   const tavik_test::RunResult r = tavik_test::run_tavik(o);
@@ -227,12 +227,13 @@ TEST(ListWriteRun, WriteFailingOnARegularFileEndsTheStatementThatFillsTheBuffer)
   // over while the record holding the byte after it is written.
   const long failing_record = (kLimit / block + 1) * block / kRecordLength + 1;
   EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.err, "PGFIO/stdio: File too large\n"
-                   "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 27.\n"
-                   " File name = points.txt    formatted, sequential access   record = " +
-                       std::to_string(failing_record) +
-                       "\n"
-                       " In source file TAVIK, at line number 120\n");
+  EXPECT_EQ(r.err,
+            "PGFIO/stdio: File too large\n"
+            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 27.\n"
+            " File name = points.txt    formatted, sequential access   record = " +
+                std::to_string(failing_record) +
+                "\n"
+                " In source file TAVIK, at line number 120\n");
   std::string records;
   for (long k = 1; k <= kRecords; ++k) {
     char line[64];

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "grid/parameters.h"
 #include "support/namelist_cases.h"
 #include "support/run_tavik.h"
-#include "grid/parameters.h"
 #include "textio/report.h"
+#include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"
-#include "textio/testing.h"
 
 namespace {
 

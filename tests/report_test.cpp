@@ -15,9 +15,9 @@
 #include "support/euc_jp.h"
 #include "support/failure_capture.h"
 #include "support/run_tavik.h"
+#include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"
-#include "textio/testing.h"
 
 namespace {
 

@@ -52,12 +52,14 @@ TEST(RunNamelist, TableThroughTheProgram) {
       EXPECT_EQ(r.err, "PGFIO-F-" + std::to_string(c.code) + "/namelist read/unit=1/" +
                            kMessages.at(c.code) +
                            ".\n File name = NAMELIST_CONF    formatted, sequential access   "
-                           "record = " + std::to_string(c.record) +
+                           "record = " +
+                           std::to_string(c.record) +
                            "\n In source file TAVIK, at line number 104\n");
     } else if (guarded(c.im, c.jm)) {
       EXPECT_EQ(r.status, 127);
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "0: GRID: IM = " + std::to_string(c.im) + " and JM = " + std::to_string(c.jm) +
+      EXPECT_EQ(r.err, "0: GRID: IM = " + std::to_string(c.im) +
+                           " and JM = " + std::to_string(c.jm) +
                            " not supported; IM and JM must be at least 1 and IM x JM at most "
                            "2147483647\n");
     } else {

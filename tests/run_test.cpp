@@ -16,9 +16,9 @@
 #include "grid/longitude.h"
 #include "support/run_tavik.h"
 
+using tavik_test::run_tavik;
 using tavik_test::RunOptions;
 using tavik_test::RunResult;
-using tavik_test::run_tavik;
 
 namespace {
 
@@ -148,7 +148,8 @@ TEST(Run, ExampleEchoRecordsAndRing) {
 
 TEST(Run, CentreOfTheGridIsTheGivenCentre) {
   // A single point lies at the rotated origin: latitude 40, longitude -97 up to rounding.
-  RunResult r = run_with("&parmconf im = 1, jm = 1, dlmd = 1.0, dphd = 1.0, tlm0d = -97.0, tph0d = 40.0 /");
+  RunResult r =
+      run_with("&parmconf im = 1, jm = 1, dlmd = 1.0, dphd = 1.0, tlm0d = -97.0, tph0d = 40.0 /");
   ASSERT_EQ(r.status, 0) << r.err;
   auto all = records_of(r.file("fort.100"));
   ASSERT_EQ(all.size(), 1u);
@@ -173,7 +174,10 @@ struct OrderCase {
 
 TEST(Run, RecordOrder) {
   const OrderCase cases[] = {
-      {3, 2, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}, {{1, 1}, {1, 2}, {3, 1}, {3, 2}, {2, 1}, {2, 2}}},
+      {3,
+       2,
+       {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}},
+       {{1, 1}, {1, 2}, {3, 1}, {3, 2}, {2, 1}, {2, 2}}},
       {1, 3, {{1, 1}, {1, 2}, {1, 3}}, {{1, 1}, {1, 2}, {1, 3}, {1, 1}, {1, 2}, {1, 3}}},
       {2, 2, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, {{1, 1}, {1, 2}, {2, 1}, {2, 2}}},
       {4, 1, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{1, 1}, {4, 1}, {2, 1}, {3, 1}, {2, 1}, {3, 1}}},
@@ -188,7 +192,8 @@ TEST(Run, RecordOrder) {
     auto ring = records_of(r.file("fort.110"));
     EXPECT_EQ(points_of(all), c.all);
     EXPECT_EQ(points_of(ring), c.ring);
-    for (const auto& rec : ring) EXPECT_EQ(rec.text, all[std::size_t(rec.J - 1) * c.IM + (rec.I - 1)].text);
+    for (const auto& rec : ring)
+      EXPECT_EQ(rec.text, all[std::size_t(rec.J - 1) * c.IM + (rec.I - 1)].text);
   }
 }
 
@@ -218,7 +223,9 @@ TEST(Run, RowsWithoutColumnsWriteOnlyTheEcho) {
 }
 
 TEST(Run, GridsOutsideTheFieldsEndBeforeAnythingIsWritten) {
-  struct Case { int IM, JM; };
+  struct Case {
+    int IM, JM;
+  };
   const Case cases[] = {{0, 5}, {-3, 1}, {3, 0}, {10, -1}, {65536, 32768}, {2147483647, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.IM) + " x " + std::to_string(c.JM));
@@ -228,8 +235,9 @@ TEST(Run, GridsOutsideTheFieldsEndBeforeAnythingIsWritten) {
     RunResult r = run_tavik(o);
     EXPECT_EQ(r.status, 127);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "0: GRID: IM = " + std::to_string(c.IM) + " and JM = " + std::to_string(c.JM) +
-                         " not supported; IM and JM must be at least 1 and IM x JM at most 2147483647\n");
+    EXPECT_EQ(r.err,
+              "0: GRID: IM = " + std::to_string(c.IM) + " and JM = " + std::to_string(c.JM) +
+                  " not supported; IM and JM must be at least 1 and IM x JM at most 2147483647\n");
     EXPECT_FALSE(r.has_file("fort.100"));
     EXPECT_EQ(r.file("fort.110"), "keep\n");
   }
@@ -271,30 +279,49 @@ TEST(Run, EveryFailingStatementNamesItsLine) {
     ::chmod(dir.c_str(), 0555);
   };
   const FailureCase cases[] = {
-      {"missing configuration", std::nullopt, {}, nullptr, false,
+      {"missing configuration",
+       std::nullopt,
+       {},
+       nullptr,
+       false,
        "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
        " File name = NAMELIST_CONF\n"
        " In source file TAVIK, at line number 102\n",
        {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
-      {"configuration that is a pipe", std::nullopt, {}, fifo, false,
+      {"configuration that is a pipe",
+       std::nullopt,
+       {},
+       fifo,
+       false,
        "PGFIO/stdio: Illegal seek\n"
        "PGFIO-F-/REWIND/unit=1/error code returned by host stdio - 29.\n"
        " File name = NAMELIST_CONF    formatted, sequential access   record = 0\n"
        " In source file TAVIK, at line number 103\n",
        {{"fort.100", std::nullopt}}},
-      {"misspelt item on the third record", "! grid\n&parmconf\n nx = 5 /\n", {}, nullptr, false,
+      {"misspelt item on the third record",
+       "! grid\n&parmconf\n nx = 5 /\n",
+       {},
+       nullptr,
+       false,
        "PGFIO-F-239/namelist read/unit=1/entity name is not member of group.\n"
        " File name = NAMELIST_CONF    formatted, sequential access   record = 3\n"
        " In source file TAVIK, at line number 104\n",
        {{"fort.100", std::nullopt}}},
-      {"all-points file that cannot be created", grid_namelist(2, 2), {}, read_only_directory, true,
+      {"all-points file that cannot be created",
+       grid_namelist(2, 2),
+       {},
+       read_only_directory,
+       true,
        "PGFIO/stdio: Permission denied\n"
        "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 13.\n"
        " In source file TAVIK, at line number 120\n",
        {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
       // The all-points records were still in the stream's buffer: the file exists, empty.
-      {"ring file that cannot be created", grid_namelist(2, 2), {{"FOR110", "no-such-directory/ring"}},
-       nullptr, false,
+      {"ring file that cannot be created",
+       grid_namelist(2, 2),
+       {{"FOR110", "no-such-directory/ring"}},
+       nullptr,
+       false,
        "PGFIO/stdio: No such file or directory\n"
        "PGFIO-F-/list-directed write/unit=110/error code returned by host stdio - 2.\n"
        " In source file TAVIK, at line number 125\n",
@@ -343,10 +370,9 @@ struct LongitudeCase {
 
 TEST(Longitude, Normalisation) {
   const LongitudeCase cases[] = {
-      {0.0f, 0.0f},      {-0.0f, 0.0f},     {360.0f, 0.0f},   {-360.0f, 0.0f},
-      {180.0f, 180.0f},  {-180.0f, 180.0f}, {179.0f, -179.0f}, {181.0f, 179.0f},
-      {97.0f, -97.0f},   {263.0f, 97.0f},   {-97.0f, 97.0f},   {540.0f, 180.0f},
-      {-179.0f, 179.0f}, {719.0f, 1.0f},
+      {0.0f, 0.0f},      {-0.0f, 0.0f},     {360.0f, 0.0f},    {-360.0f, 0.0f}, {180.0f, 180.0f},
+      {-180.0f, 180.0f}, {179.0f, -179.0f}, {181.0f, 179.0f},  {97.0f, -97.0f}, {263.0f, 97.0f},
+      {-97.0f, 97.0f},   {540.0f, 180.0f},  {-179.0f, 179.0f}, {719.0f, 1.0f},
   };
   for (const auto& c : cases) {
     float got = grid::normalise_longitude(c.in);

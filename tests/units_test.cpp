@@ -15,8 +15,8 @@
 #include "support/failure_capture.h"
 #include "support/run_tavik.h"
 #include "textio/report.h"
-#include "textio/textio.h"
 #include "textio/testing.h"
+#include "textio/textio.h"
 
 namespace {
 
@@ -164,18 +164,19 @@ OpenSpecifiers with_recl(OpenSpecifiers o, int64_t recl) {
 
 const SpecifierCase kSpecifierCases[] = {
     {"keywords ignore case and trailing blanks",
-     specifiers({{"file", "a"}, {"status", "unknown  "}, {"action", "ReadWrite"}, {"pad", "yes"}}), 7, 0},
+     specifiers({{"file", "a"}, {"status", "unknown  "}, {"action", "ReadWrite"}, {"pad", "yes"}}),
+     7, 0},
     {"every keyword once",
      specifiers({{"file", "b"},
-           {"status", "REPLACE"},
-           {"access", "sequential"},
-           {"form", "formatted"},
-           {"action", "write"},
-           {"blank", "zero"},
-           {"delim", "quote"},
-           {"pad", "no"},
-           {"position", "rewind"},
-           {"dispose", "save"}}),
+                 {"status", "REPLACE"},
+                 {"access", "sequential"},
+                 {"form", "formatted"},
+                 {"action", "write"},
+                 {"blank", "zero"},
+                 {"delim", "quote"},
+                 {"pad", "no"},
+                 {"position", "rewind"},
+                 {"dispose", "save"}}),
      7, 0},
     {"leading blank is no keyword", specifiers({{"file", "a"}, {"status", " OLD"}}), 7, 201},
     {"unknown status", specifiers({{"file", "a"}, {"status", "OLDE"}}), 7, 201},
@@ -188,29 +189,32 @@ const SpecifierCase kSpecifierCases[] = {
     {"unknown position", specifiers({{"file", "a"}, {"position", "END"}}), 7, 201},
     {"unknown dispose", specifiers({{"file", "a"}, {"dispose", "PRINT"}}), 7, 201},
     {"empty value", specifiers({{"file", "a"}, {"status", ""}}), 7, 201},
-    {"blank with unformatted", specifiers({{"file", "a"}, {"form", "UNFORMATTED"}, {"blank", "NULL"}}), 7,
+    {"blank with unformatted",
+     specifiers({{"file", "a"}, {"form", "UNFORMATTED"}, {"blank", "NULL"}}), 7, 202},
+    {"delim with binary", specifiers({{"file", "a"}, {"form", "BINARY"}, {"delim", "NONE"}}), 7,
      202},
-    {"delim with binary", specifiers({{"file", "a"}, {"form", "BINARY"}, {"delim", "NONE"}}), 7, 202},
     {"pad with direct (unformatted by default)",
      with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}, {"pad", "YES"}}), 8), 7, 202},
     {"position with direct",
      with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}, {"position", "ASIS"}}), 8), 7, 202},
-    {"position with stream", specifiers({{"file", "a"}, {"access", "STREAM"}, {"position", "ASIS"}}), 7,
-     202},
+    {"position with stream",
+     specifiers({{"file", "a"}, {"access", "STREAM"}, {"position", "ASIS"}}), 7, 202},
     {"append access with rewind position",
      specifiers({{"file", "a"}, {"access", "APPEND"}, {"position", "REWIND"}}), 7, 202},
     {"direct without record length", specifiers({{"file", "a"}, {"access", "DIRECT"}}), 7, 203},
-    {"direct with record length 0", with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}}), 0), 7,
-     203},
-    {"direct with record length 1", with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}}), 1), 7,
-     0},
+    {"direct with record length 0", with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}}), 0),
+     7, 203},
+    {"direct with record length 1", with_recl(specifiers({{"file", "a"}, {"access", "DIRECT"}}), 1),
+     7, 0},
     {"scratch and keep", specifiers({{"status", "SCRATCH"}, {"dispose", "KEEP"}}), 7, 205},
     {"scratch and save", specifiers({{"status", "SCRATCH"}, {"dispose", "SAVE"}}), 7, 205},
     {"scratch and delete", specifiers({{"status", "SCRATCH"}, {"dispose", "DELETE"}}), 7, 0},
     {"scratch with a file", specifiers({{"file", "a"}, {"status", "SCRATCH"}}), 7, 206},
     {"read with scratch", specifiers({{"status", "SCRATCH"}, {"action", "READ"}}), 7, 204},
-    {"read with replace", specifiers({{"file", "a"}, {"status", "REPLACE"}, {"action", "READ"}}), 7, 204},
-    {"read with delete", specifiers({{"file", "a"}, {"action", "READ"}, {"dispose", "DELETE"}}), 7, 204},
+    {"read with replace", specifiers({{"file", "a"}, {"status", "REPLACE"}, {"action", "READ"}}), 7,
+     204},
+    {"read with delete", specifiers({{"file", "a"}, {"action", "READ"}, {"dispose", "DELETE"}}), 7,
+     204},
     {"old file missing", specifiers({{"file", "missing"}, {"status", "OLD"}}), 7, 209},
     {"blank file name", specifiers({{"file", "   "}}), 7, 211},
     {"empty file name", specifiers({{"file", ""}}), 7, 211},
@@ -239,12 +243,12 @@ TEST_F(Units, SpecifierResolution) {
 
 TEST_F(Units, ResolvedProperties) {
   textio::open_unit(7, specifiers({{"file", "b"},
-                             {"status", "REPLACE"},
-                             {"action", "write"},
-                             {"blank", "zero"},
-                             {"delim", "quote"},
-                             {"pad", "no"},
-                             {"dispose", "delete"}}));
+                                   {"status", "REPLACE"},
+                                   {"action", "write"},
+                                   {"blank", "zero"},
+                                   {"delim", "quote"},
+                                   {"pad", "no"},
+                                   {"dispose", "delete"}}));
   const Connection* c = textio::find_unit(7);
   EXPECT_EQ(c->action, Action::write);
   EXPECT_EQ(c->blank, textio::BlankMode::zero);
@@ -437,17 +441,19 @@ struct CheckCase {
 TEST_F(Units, TransferChecks) {
   write_file("in", "x\n");
   const CheckCase cases[] = {
-      {"write to a read-only unit", specifiers({{"file", "in"}, {"action", "READ"}}), Form::formatted,
-       Direction::write, false, "PGFIO-F-204/t/unit=7/illegal use of a read-only file."},
-      {"read from a write-only unit", specifiers({{"file", "in"}, {"action", "WRITE"}}), Form::formatted,
-       Direction::read, false, "PGFIO-F-214/t/unit=7/READ not allowed for write-only file."},
-      {"read after end of file", specifiers({{"file", "in"}}), Form::formatted, Direction::read, true,
-       "PGFIO-F-252/t/unit=7/operation attempted after end of file."},
-      {"formatted transfer on an unformatted unit", specifiers({{"file", "in"}, {"form", "UNFORMATTED"}}),
+      {"write to a read-only unit", specifiers({{"file", "in"}, {"action", "READ"}}),
        Form::formatted, Direction::write, false,
-       "PGFIO-F-215/t/unit=7/formatted/unformatted file conflict."},
-      {"readwrite unit passes", specifiers({{"file", "in"}}), Form::formatted, Direction::read, false,
-       ""},
+       "PGFIO-F-204/t/unit=7/illegal use of a read-only file."},
+      {"read from a write-only unit", specifiers({{"file", "in"}, {"action", "WRITE"}}),
+       Form::formatted, Direction::read, false,
+       "PGFIO-F-214/t/unit=7/READ not allowed for write-only file."},
+      {"read after end of file", specifiers({{"file", "in"}}), Form::formatted, Direction::read,
+       true, "PGFIO-F-252/t/unit=7/operation attempted after end of file."},
+      {"formatted transfer on an unformatted unit",
+       specifiers({{"file", "in"}, {"form", "UNFORMATTED"}}), Form::formatted, Direction::write,
+       false, "PGFIO-F-215/t/unit=7/formatted/unformatted file conflict."},
+      {"readwrite unit passes", specifiers({{"file", "in"}}), Form::formatted, Direction::read,
+       false, ""},
   };
   for (const CheckCase& k : cases) {
     textio::reset_unit_table();

@@ -21,6 +21,7 @@
 // The scan is one pass over the text without recursion; it reads no character at or past the
 // given length and stops at the first error.
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "textio/format_detail.h"
@@ -66,7 +67,9 @@ using detail::FormatOp;
 // Groups inside the outer pair nest at most this deep.
 constexpr int max_group_depth = 20;
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 
 unsigned char upper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -75,16 +78,11 @@ unsigned char upper(unsigned char c) {
 // The code a character gives where an item may begin but cannot: the letters without a
 // descriptor give 226, the rest of the language not compiled here 234, anything else 251.
 int32_t code_of_stray(unsigned char c) {
-  switch (upper(c)) {
-    case 'C': case 'J': case 'K': case 'M': case 'N': case 'U': case 'V': case 'W': case 'Y':
-      return code_value(Code::unknown_descriptor_letter);
-    case 'B': case 'D': case 'E': case 'G': case 'H': case 'L': case 'O': case 'P': case 'Q':
-    case 'R': case 'S': case 'T': case 'X': case 'Z':
-    case '\'': case '"': case '/': case ':': case '$': case '+': case '-':
-      return code_value(Code::invalid_descriptor);
-    default:
-      return code_value(Code::illegal_format_character);
-  }
+  // The sets hold no NUL, so a NUL byte of the text falls through to 251.
+  const auto in = [c](const char* set) { return c != 0 && std::strchr(set, upper(c)) != nullptr; };
+  if (in("CJKMNUVWY")) return code_value(Code::unknown_descriptor_letter);
+  if (in("BDEGHLOPQRSTXZ'\"/:$+-")) return code_value(Code::invalid_descriptor);
+  return code_value(Code::illegal_format_character);
 }
 
 class Compiler {
@@ -103,7 +101,9 @@ class Compiler {
     while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\r')) ++pos_;
   }
   // The code for a text that ends inside the outer pair.
-  int32_t end_code() const { return code_value(depth_ > 0 ? Code::format_unbalanced : Code::format_unexpected_end); }
+  int32_t end_code() const {
+    return code_value(depth_ > 0 ? Code::format_unbalanced : Code::format_unexpected_end);
+  }
   // Reads the number at a digit; blanks inside it are skipped. 0 or an error code.
   int32_t read_number(int32_t& value);
   // Reads the descriptor at the letter A, I or F and appends its entry. 0 or an error code.
@@ -208,9 +208,11 @@ int32_t Compiler::run() {
       skip_separators();
       if (at_end()) return end_code();
       const unsigned char next = peek();
-      if (next == ',' || next == ')' || next == '.' || is_digit(next)) return code_value(Code::format_syntax);
+      if (next == ',' || next == ')' || next == '.' || is_digit(next))
+        return code_value(Code::format_syntax);
       const unsigned char nu = upper(next);
-      if (next == '(' || nu == 'A' || nu == 'I' || nu == 'F') return code_value(Code::invalid_descriptor);
+      if (next == '(' || nu == 'A' || nu == 'I' || nu == 'F')
+        return code_value(Code::invalid_descriptor);
       return code_of_stray(next);
     } else if (c == '.') {
       return code_value(Code::format_syntax);
@@ -231,7 +233,8 @@ void format_compile(const char* text, std::size_t len) {
   try {
     code = Compiler(text, len, out).run();
   } catch (const std::bad_alloc&) {
-    code = code_value(Code::no_memory);  // the entry list could not be allocated: reported like the record buffer's
+    code = code_value(Code::no_memory);  // the entry list could not be allocated: reported like the
+                                         // record buffer's
   }
   if (code != 0) out.set_error(code);
 }

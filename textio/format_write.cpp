@@ -21,7 +21,6 @@ using detail::CompiledFormat;
 using detail::FormatEntry;
 using detail::FormatOp;
 
-
 // Positions the record buffer is created with, and added beyond the need when it grows.
 constexpr int64_t record_slack = 200;
 
@@ -72,8 +71,7 @@ namespace detail {
 
 void fw_check_size(int64_t size) {
   if (size <= record.capacity) return;
-  if (size > INT64_MAX - record_slack ||
-      static_cast<uint64_t>(size + record_slack) > SIZE_MAX) {
+  if (size > INT64_MAX - record_slack || static_cast<uint64_t>(size + record_slack) > SIZE_MAX) {
     report_failure(Code::no_memory);
   }
   const int64_t capacity = size + record_slack;

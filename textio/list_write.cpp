@@ -1,8 +1,8 @@
 // The list-directed writer: one statement's items as text records of at most 79 characters,
 // each beginning with a blank, items separated by one blank.
 #include <cerrno>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "textio/list_write_detail.h"

@@ -22,7 +22,6 @@ using detail::to_lower;
 using detail::Token;
 using detail::TokenKind;
 
-
 // Passes over records until one starts the group: blanks, "&" or "$", the group name in any
 // case, then a blank, a tab, a carriage return or the end of the record. Scanning goes on
 // right after the name.

@@ -1,8 +1,7 @@
 // The tokenizer of the namelist reader: get_token and the forms of its tokens.
-#include "textio/namelist_detail.h"
-
 #include <cstdint>
 
+#include "textio/namelist_detail.h"
 #include "textio/report.h"
 
 namespace textio::detail {

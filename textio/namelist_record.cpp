@@ -11,7 +11,6 @@ namespace textio::detail {
 
 namespace {
 
-
 constexpr std::size_t initial_capacity = 256;
 constexpr std::size_t growth_step = 128;
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace textio::detail {

@@ -164,8 +164,8 @@ inline bool fast_g7(float x, int32_t w, int32_t e, char* out) {
     if (p > 7) return false;  // 10^7 and above
   }
   const uint64_t fraction = scaled & ((uint64_t{1} << 27) - 1);
-  uint32_t rounded =
-      static_cast<uint32_t>((fraction * fast::kG7Places[p].round_scale + (uint64_t{1} << 26)) >> 27);
+  uint32_t rounded = static_cast<uint32_t>(
+      (fraction * fast::kG7Places[p].round_scale + (uint64_t{1} << 26)) >> 27);
   if (rounded == fast::kG7Places[p].round_scale) {
     // The fraction rounds up to a unit of the integer part; should that reach 10^p, the point
     // moves one place: the digits are then 1 and six zeros.

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "textio/units_detail.h"
-#include "textio/units.h"
 #include "textio/testing.h"
+#include "textio/units.h"
+#include "textio/units_detail.h"
 
 namespace textio {
 namespace {
@@ -178,6 +178,8 @@ void reset_statement_state() {
   state = StatementState{};
 }
 
-int32_t last_failure_code() { return state.last_code; }
+int32_t last_failure_code() {
+  return state.last_code;
+}
 
 }  // namespace textio

@@ -18,7 +18,9 @@ void end_statement();
 // Writes the report of the statement in progress on standard error and ends the run.
 // code >= 200 names a row of the message table, a code below 200 is a host error number.
 [[noreturn]] void report_failure(int32_t code);
-[[noreturn]] inline void report_failure(Code code) { report_failure(code_value(code)); }
+[[noreturn]] inline void report_failure(Code code) {
+  report_failure(code_value(code));
+}
 
 // A failure the host reported: its error number (errno), or EIO when it named none.
 [[noreturn]] void report_host_error();

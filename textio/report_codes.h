@@ -44,6 +44,8 @@ enum class Code : int32_t {
   after_end_of_file = 252,          // "operation attempted after end of file"
 };
 
-constexpr int32_t code_value(Code code) { return static_cast<int32_t>(code); }
+constexpr int32_t code_value(Code code) {
+  return static_cast<int32_t>(code);
+}
 
 }  // namespace textio

@@ -36,7 +36,7 @@ enum class ItemKind { integer32, real32 };
 struct NamelistItem {
   const char* name;  // lower case
   ItemKind kind;
-  void* storage;     // int32_t* or float*
+  void* storage;  // int32_t* or float*
 };
 
 struct NamelistGroup {

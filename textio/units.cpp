@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "textio/report.h"
-#include "textio/units_detail.h"
 #include "textio/testing.h"
+#include "textio/units_detail.h"
 
 namespace textio {
 namespace detail {
@@ -162,8 +162,7 @@ Connection& prepare_transfer(int32_t unit, Form form, Direction direction) {
 
 namespace {
 
-[[gnu::noinline]] Connection& prepare_any_transfer(int32_t unit, Form form,
-                                                   Direction direction) {
+[[gnu::noinline]] Connection& prepare_any_transfer(int32_t unit, Form form, Direction direction) {
   Connection* c = detail::table.last_found;
   if (c == nullptr || c->unit != unit) {
     c = find_unit(unit);
@@ -174,7 +173,8 @@ namespace {
       c = &detail::connect_unit(unit, request);
     }
   }
-  if (direction == Direction::write && c->action == Action::read) report_failure(Code::read_only_file);
+  if (direction == Direction::write && c->action == Action::read)
+    report_failure(Code::read_only_file);
   if (direction == Direction::read) {
     if (c->action == Action::write) report_failure(Code::read_on_write_only);
     if (c->eof_seen) report_failure(Code::after_end_of_file);

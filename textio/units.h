@@ -22,7 +22,8 @@ enum class DecimalMode { point, comma };
 struct Connection {
   int32_t unit = 0;
   std::FILE* stream = nullptr;
-  std::string name;  // as opened, after trimming; "stdin ", "stdout ", "stderr " for the standard units
+  std::string
+      name;  // as opened, after trimming; "stdin ", "stdout ", "stderr " for the standard units
   bool scratch = false;
   bool delete_at_close = false;
   Access access = Access::sequential;

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "textio/report.h"
-#include "textio/units_detail.h"
 #include "textio/units.h"
+#include "textio/units_detail.h"
 
 namespace textio {
 namespace {
@@ -112,7 +112,8 @@ ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
       break;
     case AccessKeyword::append:  // sequential, positioned at the end
       r.access = Access::sequential;
-      if (o.position.given() && r.position != Position::append) report_failure(Code::conflicting_specifiers);
+      if (o.position.given() && r.position != Position::append)
+        report_failure(Code::conflicting_specifiers);
       r.position = Position::append;
       break;
   }
@@ -122,13 +123,15 @@ ConnectRequest resolve_specifiers(const OpenSpecifiers& o) {
   if ((o.delim.given() || o.blank.given() || o.pad.given()) && r.form != Form::formatted) {
     report_failure(Code::conflicting_specifiers);
   }
-  if (o.position.given() && r.access != Access::sequential) report_failure(Code::conflicting_specifiers);
+  if (o.position.given() && r.access != Access::sequential)
+    report_failure(Code::conflicting_specifiers);
   if (r.access == Access::direct) {
     if (!o.recl_given || o.recl < 1) report_failure(Code::record_length_missing);
     r.recl = o.recl;
   }
   const bool scratch = r.status == Status::scratch;
-  if (scratch && o.dispose.given() && disposal != Disposal::del) report_failure(Code::scratch_and_keep);
+  if (scratch && o.dispose.given() && disposal != Disposal::del)
+    report_failure(Code::scratch_and_keep);
   if (scratch && o.file.given()) report_failure(Code::named_scratch);
   if (r.action == Action::read && (scratch || r.status == Status::replace ||
                                    (o.dispose.given() && disposal == Disposal::del))) {
@@ -260,7 +263,8 @@ Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
     if (name.empty()) report_failure(Code::invalid_file_name);
     for (std::size_t i = 0; i < unit_count(); ++i) {
       const Connection& other = unit_at(i);
-      if (other.unit != unit && other.named && other.name == name) report_failure(Code::already_connected);
+      if (other.unit != unit && other.named && other.name == name)
+        report_failure(Code::already_connected);
     }
   }
   if (Connection* existing = find_unit(unit)) {

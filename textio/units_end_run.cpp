@@ -6,8 +6,8 @@
 
 #include "textio/report.h"
 #include "textio/textio.h"
-#include "textio/units_detail.h"
 #include "textio/units.h"
+#include "textio/units_detail.h"
 
 namespace textio {
 namespace {

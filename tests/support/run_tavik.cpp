@@ -31,9 +31,12 @@ namespace {
 // Opens the file a standard stream should be redirected to, or -1 for a closed descriptor.
 int open_for(Stream mode, bool output) {
   switch (mode) {
-    case Stream::dev_null: return ::open("/dev/null", output ? O_WRONLY : O_RDONLY);
-    case Stream::dev_full: return ::open("/dev/full", output ? O_WRONLY : O_RDONLY);
-    default: return -1;
+    case Stream::dev_null:
+      return ::open("/dev/null", output ? O_WRONLY : O_RDONLY);
+    case Stream::dev_full:
+      return ::open("/dev/full", output ? O_WRONLY : O_RDONLY);
+    default:
+      return -1;
   }
 }
 
@@ -60,7 +63,9 @@ const std::string& RunResult::file(const std::string& name) const {
   return it->second;
 }
 
-bool can_run_unprivileged() { return ::geteuid() == 0; }
+bool can_run_unprivileged() {
+  return ::geteuid() == 0;
+}
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -74,7 +79,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   // Give back write permission that a test may have taken away, then remove everything.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
     if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
   }
   ::chmod(path_.c_str(), 0700);
@@ -141,16 +147,21 @@ RunResult run_tavik(const RunOptions& options) {
       place(options.stdin_mode, 0, -1, false);
     }
     if (options.address_space_limit) {
-      struct rlimit lim{*options.address_space_limit, *options.address_space_limit};
+      struct rlimit lim {
+        *options.address_space_limit, *options.address_space_limit
+      };
       if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(124);
     }
     if (options.file_size_limit) {
-      struct rlimit lim{*options.file_size_limit, *options.file_size_limit};
+      struct rlimit lim {
+        *options.file_size_limit, *options.file_size_limit
+      };
       if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(124);
       ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
     }
     if (options.unprivileged) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(125);
     }
     ::signal(SIGPIPE, SIG_DFL);
     std::vector<std::string> arg_strings{program};
@@ -168,7 +179,9 @@ RunResult run_tavik(const RunOptions& options) {
   bool out_open = true, err_open = true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   while (out_open || err_open) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) {
       result.timed_out = true;
       ::kill(pid, SIGKILL);
@@ -180,8 +193,10 @@ RunResult run_tavik(const RunOptions& options) {
     int r = ::poll(fds, 2, static_cast<int>(left));
     if (r < 0 && errno != EINTR) fail("poll");
     if (r <= 0) continue;
-    if (out_open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) drain(out_pipe[0], result.out, out_open);
-    if (err_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) drain(err_pipe[0], result.err, err_open);
+    if (out_open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+      drain(out_pipe[0], result.out, out_open);
+    if (err_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+      drain(err_pipe[0], result.err, err_open);
   }
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);
@@ -190,8 +205,10 @@ RunResult run_tavik(const RunOptions& options) {
   while (::waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) fail("waitpid");
   }
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+  if (WIFEXITED(wstatus))
+    result.status = WEXITSTATUS(wstatus);
+  else if (WIFSIGNALED(wstatus))
+    result.status = 128 + WTERMSIG(wstatus);
 
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir.path(), ec)) {

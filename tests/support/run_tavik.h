@@ -44,7 +44,7 @@ struct RunOptions {
 struct RunResult {
   std::string out;
   std::string err;
-  int status = -1;          // exit status, or 128 + signal number when killed by a signal
+  int status = -1;  // exit status, or 128 + signal number when killed by a signal
   bool timed_out = false;
   // Every regular file left in the run directory (NAMELIST_CONF included), by name.
   std::map<std::string, std::string> files;
