@@ -1,0 +1,134 @@
+#include "app/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace app {
+namespace {
+
+std::vector<Option> with_standard_options(const Program& program) {
+  std::vector<Option> all = program.options;
+  all.push_back({"help", 'h', Argument::none, nullptr, "print this help and exit", help_id});
+  all.push_back(
+      {"version", 'V', Argument::none, nullptr, "print the version and exit", version_id});
+  return all;
+}
+
+// "  -h, --help" or "      --progress", with "=VALUE" when the option takes one.
+std::string option_label(const Option& o) {
+  std::string label = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
+  label += "--";
+  label += o.name;
+  if (o.argument == Argument::required) {
+    label += '=';
+    label += o.value_name != nullptr ? o.value_name : "VALUE";
+  }
+  return label;
+}
+
+[[noreturn]] void print_and_exit(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  // A help that cannot be written is a failure like any other write.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::exit(2);
+  std::exit(0);
+}
+
+}  // namespace
+
+const char* version() {
+  return TAVIK_VERSION;
+}
+
+std::string help_text(const Program& program) {
+  std::string text = std::string("Usage: ") + program.name + " " + program.synopsis + "\n";
+  text += program.description;
+  text += "\nOptions:\n";
+  const std::vector<Option> all = with_standard_options(program);
+  std::size_t width = 0;
+  for (const Option& o : all) width = std::max(width, option_label(o).size());
+  for (const Option& o : all) {
+    const std::string label = option_label(o);
+    text += label + std::string(width + 2 - label.size(), ' ') + o.help + "\n";
+  }
+  text += "\n";
+  text += program.epilogue;
+  return text;
+}
+
+void usage_error(const Program& program, const std::string& message) {
+  if (!message.empty()) std::fprintf(stderr, "%s: %s\n", program.name, message.c_str());
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
+  std::exit(2);
+}
+
+int parse_count(const Program& program, const char* option, const std::string& value) {
+  errno = 0;
+  char* end = nullptr;
+  const long n = std::strtol(value.c_str(), &end, 10);
+  const bool digits_only =
+      !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits_only || errno != 0 || *end != '\0' || n < 1 || n > INT_MAX) {
+    usage_error(program, "invalid argument '" + value + "' for '--" + option + "'");
+  }
+  return static_cast<int>(n);
+}
+
+std::vector<Given> parse_command_line(const Program& program, int argc, char** argv) {
+  const std::vector<Option> all = with_standard_options(program);
+  std::vector<struct option> longs;
+  std::string shorts;
+  for (const Option& o : all) {
+    const int has_arg = o.argument == Argument::required ? required_argument : no_argument;
+    longs.push_back({o.name, has_arg, nullptr, 0});
+    if (o.short_name != 0) {
+      shorts += o.short_name;
+      if (has_arg == required_argument) shorts += ':';
+    }
+  }
+  longs.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long names the program by argv[0]; its messages name this program whatever path
+  // started it. "+" stops at the first operand, which is then an error of its own.
+  std::vector<char*> args(argv, argv + argc);
+  std::string name = program.name;
+  if (args.empty()) args.push_back(nullptr);
+  args[0] = name.data();
+  args.push_back(nullptr);
+  const std::string optstring = "+" + shorts;
+  opterr = 1;
+  optind = 1;
+
+  std::vector<Given> given;
+  for (;;) {
+    int index = -1;
+    const int c = getopt_long(static_cast<int>(args.size() - 1), args.data(), optstring.c_str(),
+                              longs.data(), &index);
+    if (c == -1) break;
+    if (c == '?' || c == ':') usage_error(program, "");  // getopt_long has written the reason
+    const Option* o = nullptr;
+    if (c == 0 && index >= 0) {
+      o = &all[static_cast<std::size_t>(index)];
+    } else {
+      for (const Option& candidate : all) {
+        if (candidate.short_name == c) o = &candidate;
+      }
+    }
+    if (o == nullptr) usage_error(program, "");
+    if (o->id == help_id) print_and_exit(help_text(program));
+    if (o->id == version_id) print_and_exit(std::string(program.name) + " " + version() + "\n");
+    given.push_back({o->id, o->argument == Argument::required && optarg != nullptr ? optarg : ""});
+  }
+  if (optind < static_cast<int>(args.size() - 1)) {
+    usage_error(program,
+                std::string("extra operand '") + args[static_cast<std::size_t>(optind)] + "'");
+  }
+  return given;
+}
+
+}  // namespace app
