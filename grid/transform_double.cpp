@@ -1,0 +1,75 @@
+#include "grid/transform_double.h"
+
+#include <cmath>
+
+namespace grid {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+
+}  // namespace
+
+void sincos_degrees(double degrees, double& s, double& c) {
+  // remainder is exact: r lies in [-180, 180] and differs from degrees by a multiple of 360.
+  double r = std::remainder(degrees, 360.0);
+  // Fold into [-90, 90] with the sign of the cosine kept apart; the exact quadrants give
+  // exact values.
+  double sign_c = 1.0;
+  if (r > 90.0) {
+    r = 180.0 - r;
+    sign_c = -1.0;
+  } else if (r < -90.0) {
+    r = -180.0 - r;
+    sign_c = -1.0;
+  }
+  if (r == 90.0 || r == -90.0) {
+    s = r > 0 ? 1.0 : -1.0;
+    c = 0.0;
+    return;
+  }
+  s = std::sin(r * kDegree);
+  c = sign_c * std::cos(r * kDegree);
+}
+
+double normalise_degrees(double lon) {
+  double r = std::remainder(lon, 360.0);  // [-180, 180]
+  if (r <= -180.0) r += 360.0;
+  return r;
+}
+
+RotatedGrid::RotatedGrid(const GridParameters& p)
+    : IM_(p.IM),
+      JM_(p.JM),
+      DLMD_(p.DLMD),
+      DPHD_(p.DPHD),
+      TLM0D_(p.TLM0D),
+      TPH0D_(p.TPH0D),
+      WBD_(-(static_cast<double>(p.IM) - 1.0) * static_cast<double>(p.DLMD)),
+      SBD_(-((static_cast<double>(p.JM) - 1.0) * 0.5) * static_cast<double>(p.DPHD)) {
+  sincos_degrees(TPH0D_, sin_tph0_, cos_tph0_);
+}
+
+RotatedPoint RotatedGrid::mass_point(int64_t I, int64_t J) const {
+  const double column = 2.0 * static_cast<double>(I - 1) + static_cast<double>((J + 1) % 2);
+  return {WBD_ + column * DLMD_, SBD_ + static_cast<double>(J - 1) * DPHD_};
+}
+
+GeoPoint RotatedGrid::geographic(RotatedPoint r) const {
+  double s_lm, c_lm, s_ph, c_ph;
+  sincos_degrees(r.tlm, s_lm, c_lm);
+  sincos_degrees(r.tph, s_ph, c_ph);
+  // The rotated frame's x axis points at the centre; turning it up by TPH0D about the y axis
+  // gives the geographic frame.
+  const double x = c_ph * c_lm;
+  const double y = c_ph * s_lm;
+  const double z = s_ph;
+  const double X = x * cos_tph0_ - z * sin_tph0_;
+  const double Z = x * sin_tph0_ + z * cos_tph0_;
+  const double lat = std::atan2(Z, std::hypot(X, y)) / kDegree;
+  const double lon = normalise_degrees(TLM0D_ + std::atan2(y, X) / kDegree);
+  return {lat, lon};
+}
+
+}  // namespace grid

@@ -1,0 +1,63 @@
+// The rotated E grid in double precision: where each mass point lies in rotated coordinates,
+// and the rotated-pole transform of a rotated point to geographic coordinates. The geometry is
+// that of the single-precision transform (grid/transform.h); the arithmetic is not: positions
+// are formed from the indices, not as running sums, and the longitude comes from a two-argument
+// arc tangent, so that no point loses its longitude near the centre meridian or the poles.
+#pragma once
+
+#include <cstdint>
+
+#include "grid/parameters.h"
+
+namespace grid {
+
+struct RotatedPoint {
+  double tlm;  // rotated longitude, degrees
+  double tph;  // rotated latitude, degrees
+};
+
+struct GeoPoint {
+  double lat;  // geographic latitude, degrees, in [-90, 90]
+  double lon;  // geographic longitude, degrees, in (-180, 180]
+};
+
+class RotatedGrid {
+ public:
+  // The parameters' single-precision values, widened exactly.
+  explicit RotatedGrid(const GridParameters& p);
+
+  // Mass point (I, J), 1-based: row J at rotated latitude SBD + (J - 1) DPHD with
+  // SBD = -((JM - 1) / 2) DPHD; odd rows start at WBD = -(IM - 1) DLMD, even rows one DLMD
+  // further east; points 2 DLMD apart within a row.
+  RotatedPoint mass_point(int64_t I, int64_t J) const;
+
+  // The geographic point of a rotated one: the rotated origin is (TLM0D, TPH0D), rotated
+  // longitude grows eastward through it.
+  GeoPoint geographic(RotatedPoint r) const;
+
+  GeoPoint mass_point_geographic(int64_t I, int64_t J) const {
+    return geographic(mass_point(I, J));
+  }
+
+  int32_t IM() const { return IM_; }
+  int32_t JM() const { return JM_; }
+  double DLMD() const { return DLMD_; }
+  double DPHD() const { return DPHD_; }
+  double TLM0D() const { return TLM0D_; }
+  double TPH0D() const { return TPH0D_; }
+
+ private:
+  int32_t IM_, JM_;
+  double DLMD_, DPHD_, TLM0D_, TPH0D_;
+  double WBD_, SBD_;
+  double sin_tph0_, cos_tph0_;
+};
+
+// Sine and cosine of an angle in degrees, reduced exactly to [-180, 180] first, so that
+// multiples of 90 degrees give exact zeros and ones.
+void sincos_degrees(double degrees, double& s, double& c);
+
+// A longitude brought into (-180, 180].
+double normalise_degrees(double lon);
+
+}  // namespace grid
