@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/run_tavik.h"
+#include "support/text_layer_fixture.h"
 #include "textio/report.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
@@ -71,13 +72,6 @@ const EchoCase kEdgeCases[] = {
     {197, "(a8,i5)x", "IM    = ", I(91), "IM    =    91"},
 };
 
-struct Terminated {
-  int status;
-};
-[[noreturn]] void throw_terminated(int status) {
-  throw Terminated{status};
-}
-
 void put(const Item& item) {
   switch (item.kind) {
     case 'c':
@@ -99,19 +93,14 @@ void statement(const std::string& format, const std::vector<Item>& items) {
   textio::format_write_end();
 }
 
-class FormatWrite : public ::testing::Test {
+// Unit 100 is connected by default to the file "out" of the test's directory; statements are
+// located at line 197 unless a test says otherwise.
+class FormatWrite : public tavik_test::TextLayerTest {
  protected:
   void SetUp() override {
-    textio::reset_unit_table();
-    textio::reset_statement_state();
-    textio::set_failure_terminator(throw_terminated);
+    TextLayerTest::SetUp();
     setenv("FOR100", path_.c_str(), 1);
-    textio::set_statement_location(197, "TAVIK", 5);
-  }
-  void TearDown() override {
-    textio::reset_unit_table();
-    textio::set_failure_terminator(nullptr);
-    unsetenv("FOR100");
+    at(197);
   }
   // Everything unit 100 received so far, its stream's buffer included.
   std::string written() {
@@ -120,23 +109,8 @@ class FormatWrite : public ::testing::Test {
     std::fflush(c->stream);
     return tavik_test::read_file(path_);
   }
-  // Runs a statement that must fail; returns the headline of its report.
-  std::string failure(const std::function<void()>& run) {
-    testing::internal::CaptureStderr();
-    bool ended = false;
-    try {
-      run();
-    } catch (const Terminated& t) {
-      ended = true;
-      EXPECT_EQ(t.status, 127);
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(ended) << "the statement did not fail";
-    return err.substr(0, err.find('\n'));
-  }
 
-  tavik_test::TempDir dir_;
-  std::string path_ = dir_ / "out";
+  std::string path_ = path("out");
 };
 
 TEST_F(FormatWrite, WorkedExampleByteForByte) {
@@ -202,7 +176,10 @@ TEST_F(FormatWrite, RecordBufferStaysBlankAcrossStatements) {
   statement("(a500)", {C("z")});  // beyond the first 200 positions
   statement("(a300)", {C(std::string(300, 'x'))});
   statement("(a250)", {C("y")});
-  failure([] { statement("(a400,i5)", {C(std::string(400, 'w')), R(1.0f)}); });
+  EXPECT_EQ(headline([] {
+              statement("(a400,i5)", {C(std::string(400, 'w')), R(1.0f)});
+            }),
+            "PGFIO-F-235/formatted write/unit=100/edit descriptor does not match item type.");
   statement("(a450)", {C("v")});
   statement("(a8,i5)", {C("IM    = "), I(91)});
   EXPECT_EQ(written(), std::string(499, ' ') + "z\n" + std::string(300, 'x') + "\n" +
@@ -255,8 +232,7 @@ TEST_F(FormatWrite, FailuresAndTheirReports) {
   ASSERT_EQ(written(), first);
   for (const FailureCase& c : kFailureCases) {
     const std::string before = written();
-    const std::string headline = failure([&] { statement(c.format, c.items); });
-    EXPECT_EQ(headline,
+    EXPECT_EQ(headline([&] { statement(c.format, c.items); }),
               "PGFIO-F-" + std::to_string(c.code) + "/formatted write/unit=100/" + c.message + ".")
         << "format " << c.format;
     EXPECT_EQ(written().substr(before.size()), c.output) << "format " << c.format;

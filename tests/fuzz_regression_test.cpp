@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "support/run_tavik.h"
+#include "support/text_layer_fixture.h"
 
 namespace {
 
@@ -40,18 +41,10 @@ std::vector<fs::path> inputs_in(const fs::path& dir) {
   return out;
 }
 
-// The checks work in the working directory: each test runs in a fresh one.
-class FuzzInputs : public ::testing::Test {
+// The checks work in the working directory: each test runs in a fresh one, with the layer's
+// state as at the start of a run.
+class FuzzInputs : public tavik_test::TextLayerTest {
  protected:
-  void SetUp() override {
-    char* previous = getcwd(nullptr, 0);
-    ASSERT_NE(previous, nullptr);
-    previous_ = previous;
-    free(previous);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(previous_.c_str()), 0); }
-
   void replay(const fs::path& base, bool must_exist) {
     for (const Target& t : kTargets) {
       const fs::path dir = base / t.name;
@@ -65,10 +58,6 @@ class FuzzInputs : public ::testing::Test {
       }
     }
   }
-
- private:
-  tavik_test::TempDir dir_;
-  std::string previous_;
 };
 
 TEST_F(FuzzInputs, SeedCorpora) {

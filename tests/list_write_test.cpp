@@ -17,6 +17,7 @@
 
 #include "support/allocation_count.h"
 #include "support/run_tavik.h"
+#include "support/text_layer_fixture.h"
 #include "textio/list_write_detail.h"
 #include "textio/report.h"
 #include "textio/testing.h"
@@ -27,31 +28,13 @@ namespace {
 
 using Item = std::variant<int32_t, float>;
 
-struct Terminated {
-  int status;
-};
-
-[[noreturn]] void throw_terminated(int status) {
-  throw Terminated{status};
-}
-
-// Unit 100 connects by default to fort.100 in a fresh directory that is the working directory.
-class ListWrite : public ::testing::Test {
+// Unit 100 connects by default to fort.100 in a fresh directory that is the working directory;
+// statements are located at line 120.
+class ListWrite : public tavik_test::TextLayerTest {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    unsetenv("FOR100");
-    textio::set_failure_terminator(throw_terminated);
-    textio::reset_unit_table();
-    textio::set_statement_location(120, "TAVIK", 5);
-  }
-  void TearDown() override {
-    textio::reset_unit_table();
-    textio::set_failure_terminator(nullptr);
-    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    TextLayerTest::SetUp();
+    at(120);
   }
 
   static void statement(const std::vector<Item>& items) {
@@ -69,11 +52,8 @@ class ListWrite : public ::testing::Test {
   // Everything written to unit 100: closing the connections flushes the stream.
   std::string file() {
     textio::reset_unit_table();
-    return tavik_test::read_file(dir_ / "fort.100");
+    return tavik_test::read_file(path("fort.100"));
   }
-
-  tavik_test::TempDir dir_;
-  std::string old_cwd_;
 };
 
 const std::string b12 = std::string(12, ' ');

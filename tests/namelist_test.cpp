@@ -1,7 +1,6 @@
 // The namelist reader against the table of input cases (tests/data/namelist_cases.txt): each
 // input is read through the library as the run sequence reads it (connect, rewind, read),
 // the stored values are compared by their bits and a failure by its whole report.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "grid/parameters.h"
 #include "support/namelist_cases.h"
 #include "support/run_tavik.h"
+#include "support/text_layer_fixture.h"
 #include "textio/report.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
@@ -57,11 +57,6 @@ std::string expected_report(int32_t code, int64_t record) {
          std::to_string(record) + "\n In source file TAVIK, at line number 104\n";
 }
 
-struct Failed {};
-[[noreturn]] void throw_failure(int) {
-  throw Failed{};
-}
-
 uint32_t bits(float x) {
   uint32_t b;
   std::memcpy(&b, &x, sizeof b);
@@ -74,34 +69,6 @@ std::string hex(uint32_t b) {
   return s;
 }
 
-// Standard error of the process goes to a file while the object lives.
-class StderrCapture {
- public:
-  explicit StderrCapture(const std::string& path) : path_(path) {
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 2);
-    ::close(fd);
-  }
-  ~StderrCapture() { restore(); }
-  std::string text() {
-    restore();
-    return tavik_test::read_file(path_);
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  std::string path_;
-  int saved_ = -1;
-};
-
 struct Outcome {
   bool failed = false;
   std::string report;
@@ -109,53 +76,30 @@ struct Outcome {
   float reals[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// Each read runs in a fresh directory with a fresh unit table and a terminator that throws,
-// so a failure comes back here with its report on the captured standard error.
-class NamelistRead : public ::testing::Test {
+// Each read runs with a fresh unit table, so a failure comes back here with its report.
+class NamelistRead : public tavik_test::TextLayerTest {
  protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    previous_dir_ = cwd;
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    ::unsetenv("LANG");
-    textio::set_failure_terminator(throw_failure);
-  }
-  void TearDown() override {
-    textio::reset_unit_table();
-    textio::set_failure_terminator(nullptr);
-    ASSERT_EQ(::chdir(previous_dir_.c_str()), 0);
-  }
-
   // Connects unit 1 to NAMELIST_CONF, rewinds it and reads the group.
-  Outcome read_group() {
-    textio::reset_unit_table();
-    textio::reset_statement_state();
+  static Outcome read_group() {
+    textio::reset_layer();
     Outcome o;
     grid::GridParameters p;
-    StderrCapture capture(dir_ / "stderr");
-    try {
-      grid::read_parameters(p);
-    } catch (const Failed&) {
-      o.failed = true;
-    }
+    const tavik_test::Captured r = tavik_test::capture_failure([&p] { grid::read_parameters(p); });
+    o.failed = r.ended();
     o.im = p.IM;
     o.jm = p.JM;
     o.reals[0] = p.DLMD;
     o.reals[1] = p.DPHD;
     o.reals[2] = p.TLM0D;
     o.reals[3] = p.TPH0D;
-    o.report = capture.text();
+    o.report = r.err;
     return o;
   }
 
   Outcome read_group(const std::string& input) {
-    tavik_test::write_file(dir_ / "NAMELIST_CONF", input);
+    tavik_test::write_file(path("NAMELIST_CONF"), input);
     return read_group();
   }
-
-  tavik_test::TempDir dir_;
-  std::string previous_dir_;
 };
 
 // ---- The table ------------------------------------------------------------------------------
@@ -232,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NamelistCases, ::testing::ValuesIn(table()), cas
 // A read the host refuses (the configuration is a directory) is reported with the host's
 // error number, on the record being read.
 TEST_F(NamelistRead, ReadFailureReportsHostError) {
-  ASSERT_EQ(::mkdir((dir_ / "NAMELIST_CONF").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(path("NAMELIST_CONF").c_str(), 0755), 0);
   const Outcome o = read_group();
   EXPECT_TRUE(o.failed);
   EXPECT_EQ(o.report,
@@ -245,7 +189,7 @@ TEST_F(NamelistRead, ReadFailureReportsHostError) {
 
 // The reader stops at the end sign: what follows stays unread in the stream.
 TEST_F(NamelistRead, NothingIsReadAfterTheEndSign) {
-  tavik_test::write_file(dir_ / "NAMELIST_CONF", "&parmconf im = 1 /rest\nnext\n");
+  tavik_test::write_file(path("NAMELIST_CONF"), "&parmconf im = 1 /rest\nnext\n");
   const Outcome o = read_group();
   ASSERT_FALSE(o.failed);
   textio::Connection* unit = textio::find_unit(1);

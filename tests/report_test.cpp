@@ -13,8 +13,7 @@
 #include <string>
 
 #include "support/euc_jp.h"
-#include "support/failure_capture.h"
-#include "support/run_tavik.h"
+#include "support/text_layer_fixture.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -23,25 +22,13 @@ namespace {
 
 using tavik_test::capture_failure;
 
-// Every statement of a report test runs in its own directory with a fresh layer.
-class Report : public ::testing::Test {
+// Statements are located at line 104 unless a test says otherwise.
+class Report : public tavik_test::TextLayerTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    unsetenv("LANG");
-    textio::reset_unit_table();
-    textio::reset_statement_state();
-    textio::set_statement_location(104, "TAVIK", 5);
+    TextLayerTest::SetUp();
+    at(104);
   }
-  void TearDown() override {
-    textio::reset_unit_table();
-    textio::reset_statement_state();
-    unsetenv("LANG");
-    ASSERT_EQ(chdir(old_dir_), 0);
-  }
-  tavik_test::TempDir dir_;
-  char old_dir_[4096];
 };
 
 // ---- error_text -------------------------------------------------------------------------

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/failure_capture.h"
 #include "support/run_tavik.h"
+#include "support/text_layer_fixture.h"
 #include "textio/report.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
@@ -35,29 +35,12 @@ Specifier text(const char* s) {
   return {s, std::char_traits<char>::length(s)};
 }
 
-class Units : public ::testing::Test {
+// Statements are located at line 50 unless a test says otherwise.
+class Units : public tavik_test::TextLayerTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    for (const char* v : {"FOR007", "FOR100", "FOR101", "FOR110", "LANG"}) unsetenv(v);
-    textio::reset_unit_table();
-    textio::reset_statement_state();
-    textio::set_statement_location(50, "TAVIK", 5);
-  }
-  void TearDown() override {
-    textio::reset_unit_table();
-    textio::reset_statement_state();
-    ASSERT_EQ(chdir(old_dir_), 0);
-  }
-
-  // The headline of the report a failing operation writes, or "" when it returned.
-  template <typename F>
-  static std::string headline(F&& f) {
-    auto r = capture_failure(std::forward<F>(f));
-    if (r.status == -1) return "";
-    EXPECT_EQ(r.status, 127);
-    return r.err.substr(0, r.err.find('\n'));
+    TextLayerTest::SetUp();
+    at(50);
   }
 
   static Connection& write_prepared(int32_t unit) {
@@ -70,9 +53,6 @@ class Units : public ::testing::Test {
   static void put(Connection& c, const std::string& s) {
     ASSERT_EQ(std::fwrite(s.data(), 1, s.size(), c.stream), s.size());
   }
-
-  tavik_test::TempDir dir_;
-  char old_dir_[4096];
 };
 
 struct StandardUnit {
