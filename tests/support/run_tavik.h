@@ -46,6 +46,8 @@ struct RunResult {
   std::string err;
   int status = -1;  // exit status, or 128 + signal number when killed by a signal
   bool timed_out = false;
+  // Why the program was not started as asked ("" when it ran).
+  std::string not_run;
   // Every regular file left in the run directory (NAMELIST_CONF included), by name.
   std::map<std::string, std::string> files;
   bool has_file(const std::string& name) const { return files.count(name) != 0; }

@@ -1,0 +1,700 @@
+// The built program end to end, each scenario once in one table: the worked example, the order
+// and values of the records, the grid guard, every statement that can fail with its report,
+// and the faults of the surroundings (full devices, a record file that cannot be written,
+// configuration files that are no ordinary text, closed or full standard streams). Every
+// failing case ends with its report and status 127, never with status 0 after output was lost;
+// the configuration file is never written to, whichever standard descriptors the program
+// starts without (they are held on the null device, so that no file the program opens takes
+// one of them and receives the echo lines). Then the namelist case table through the program,
+// and two of the scenarios under Valgrind's memcheck.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/namelist_cases.h"
+#include "support/run_check.h"
+#include "support/run_tavik.h"
+
+namespace {
+
+using tavik_test::conf;
+using tavik_test::RunResult;
+using tavik_test::Scenario;
+using tavik_test::Stream;
+using tavik_test::write_file;
+using namespace std::string_literals;
+
+// ---- Records --------------------------------------------------------------------------------
+
+struct Record {
+  int I = 0, J = 0;
+  double lat = 0, lon = 0;
+  std::string text;
+};
+
+// Splits a record file into its records, checking the fixed layout of every one: a leading
+// blank, two integers of 12 columns, two reals of 15, single blanks between, 58 characters.
+std::vector<Record> records_of(const std::string& file) {
+  std::vector<Record> out;
+  std::size_t pos = 0;
+  while (pos < file.size()) {
+    std::size_t nl = file.find('\n', pos);
+    EXPECT_NE(nl, std::string::npos) << "last record without newline";
+    if (nl == std::string::npos) break;
+    Record r;
+    r.text = file.substr(pos, nl - pos);
+    EXPECT_EQ(r.text.size(), 58u) << r.text;
+    if (r.text.size() == 58) {
+      EXPECT_EQ(r.text[0], ' ');
+      EXPECT_EQ(r.text[13], ' ');
+      EXPECT_EQ(r.text[26], ' ');
+      EXPECT_EQ(r.text[42], ' ');
+      r.I = std::atoi(r.text.substr(1, 12).c_str());
+      r.J = std::atoi(r.text.substr(14, 12).c_str());
+      r.lat = std::strtod(r.text.substr(27, 15).c_str(), nullptr);
+      r.lon = std::strtod(r.text.substr(43, 15).c_str(), nullptr);
+    }
+    out.push_back(r);
+    pos = nl + 1;
+  }
+  return out;
+}
+
+std::vector<std::pair<int, int>> points_of(const std::vector<Record>& records) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto& r : records) out.emplace_back(r.I, r.J);
+  return out;
+}
+
+// The ring's points: both columns, then the interior of the first and last rows.
+std::vector<std::pair<int, int>> ring_points(int IM, int JM) {
+  std::vector<std::pair<int, int>> out;
+  for (int J = 1; J <= JM; ++J) out.emplace_back(1, J);
+  for (int J = 1; J <= JM; ++J) out.emplace_back(IM, J);
+  for (int I = 2; I <= IM - 1; ++I) out.emplace_back(I, 1);
+  for (int I = 2; I <= IM - 1; ++I) out.emplace_back(I, JM);
+  return out;
+}
+
+// Every ring record is byte for byte the record of the same point in the all-points file.
+void expect_ring_copies_all(const std::vector<Record>& ring, const std::vector<Record>& all,
+                            int IM) {
+  for (const auto& rec : ring) {
+    const std::size_t k = std::size_t(rec.J - 1) * IM + (rec.I - 1);
+    ASSERT_LT(k, all.size()) << rec.text;
+    EXPECT_EQ(rec.text, all[k].text);
+  }
+}
+
+// The rotated point (lambda, phi) seen from the geographic frame whose pole is tilted so that
+// the rotated origin lies at (lon0, lat0); in double precision, degrees.
+std::pair<double, double> rotate_back(double lambda, double phi, double lon0, double lat0) {
+  const double d = M_PI / 180.0;
+  double x = std::cos(phi * d) * std::cos(lambda * d), y = std::cos(phi * d) * std::sin(lambda * d);
+  double z = std::sin(phi * d);
+  double X = std::cos(lat0 * d) * x - std::sin(lat0 * d) * z;
+  double Z = std::sin(lat0 * d) * x + std::cos(lat0 * d) * z;
+  double lat = std::asin(Z) / d;
+  double lon = lon0 + std::atan2(y, X) / d;
+  while (lon <= -180.0) lon += 360.0;
+  while (lon > 180.0) lon -= 360.0;
+  return {lat, lon};
+}
+
+// ---- Configurations and what they echo --------------------------------------------------------
+
+// The shipped example configuration, read from the source tree ("" when it cannot be read,
+// which fails the scenario).
+std::string example_conf() {
+  try {
+    return tavik_test::read_file(TAVIK_EXAMPLES "/NAMELIST_CONF");
+  } catch (const std::runtime_error&) {
+    return "";
+  }
+}
+
+const char* const kExampleEcho =
+    "IM    =    91\n"
+    "JM    =   181\n"
+    "DLMD  = 0.083333298563957214\n"
+    "DPHD  = 0.076923102140426636\n"
+    "TLM0D =  -97.00\n"
+    "TPH0D =   40.00\n";
+
+// A grid of steps 0.5 and 0.25 centred at (10, 50), and its echo.
+std::string grid_namelist(int IM, int JM) {
+  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) +
+         ", dlmd = 0.5, dphd = 0.25, tlm0d = 10.0, tph0d = 50.0 /\n";
+}
+
+std::string grid_echo(int IM, int JM) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "IM    = %5d\nJM    = %5d\nDLMD  = 0.500000000000000000\n"
+                "DPHD  = 0.250000000000000000\nTLM0D =   10.00\nTPH0D =   50.00\n",
+                IM, JM);
+  return text;
+}
+
+// A grid with both steps 0 and its centre at the origin: every point lies at latitude and
+// longitude +0.0 exactly, so every record is known without the transform.
+std::string zero_grid(int IM, int JM) {
+  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) + " /\n";
+}
+
+std::string zero_echo(int IM, int JM) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "IM    = %5d\nJM    = %5d\nDLMD  = 0.000000000000000000\n"
+                "DPHD  = 0.000000000000000000\nTLM0D =    0.00\nTPH0D =    0.00\n",
+                IM, JM);
+  return text;
+}
+
+// One list-directed record: a blank, I and J in 12 columns, then 0.0 twice under G15.7 (the F
+// form: three blanks, 0.000000, four blanks), single blanks between the items.
+std::string zero_record(int I, int J) {
+  char text[96];
+  std::snprintf(text, sizeof text, " %12d %12d %15s %15s\n", I, J, "   0.000000    ",
+                "   0.000000    ");
+  return text;
+}
+
+constexpr std::size_t kRecordBytes = 59;
+
+std::string all_points(int IM, int JM) {
+  std::string out;
+  for (int J = 1; J <= JM; ++J) {
+    for (int I = 1; I <= IM; ++I) out += zero_record(I, J);
+  }
+  return out;
+}
+
+std::string ring(int IM, int JM) {
+  std::string out;
+  for (const auto& [I, J] : ring_points(IM, JM)) out += zero_record(I, J);
+  return out;
+}
+
+// The source line of the k-th ring record: first column, last column, first row, last row.
+int ring_line(int IM, int JM, long k) {
+  if (k <= JM) return 125;
+  if (k <= 2L * JM) return 129;
+  if (k <= 2L * JM + (IM - 2)) return 133;
+  return 137;
+}
+
+// The record during which a stream on /dev/full first hands its buffer to the system: the
+// stream's buffer has the device's block size, and the record holding the byte after the
+// buffer's last one is the one being written when the buffer overflows.
+long overflowing_record() {
+  struct stat st;
+  if (stat("/dev/full", &st) != 0) return -1;
+  return static_cast<long>(st.st_blksize) / static_cast<long>(kRecordBytes) + 1;
+}
+
+// ---- Reports ----------------------------------------------------------------------------------
+
+// The report of a host error: the perror line, the headline, the unit line, the location.
+std::string host_report(int error, const std::string& kind, int unit, const std::string& unit_line,
+                        int line) {
+  return std::string("PGFIO/stdio: ") + std::strerror(error) + "\nPGFIO-F-/" + kind +
+         "/unit=" + std::to_string(unit) + "/error code returned by host stdio - " +
+         std::to_string(error) + ".\n" + unit_line + " In source file TAVIK, at line number " +
+         std::to_string(line) + "\n";
+}
+
+std::string code_report(int code, const std::string& text, int record, int line) {
+  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + text + ".\n" +
+         " File name = NAMELIST_CONF    formatted, sequential access   record = " +
+         std::to_string(record) + "\n In source file TAVIK, at line number " +
+         std::to_string(line) + "\n";
+}
+
+std::string unit_line(const std::string& name, long record) {
+  return " File name = " + name +
+         "    formatted, sequential access   record = " + std::to_string(record) + "\n";
+}
+
+std::string stdout_line(long record) {
+  return unit_line("stdout ", record);
+}
+
+std::string conf_report_host(int error, const std::string& kind, long record, int line) {
+  return host_report(error, kind, 1, unit_line("NAMELIST_CONF", record), line);
+}
+
+std::string grid_guard_report(int IM, int JM) {
+  return "0: GRID: IM = " + std::to_string(IM) + " and JM = " + std::to_string(JM) +
+         " not supported; IM and JM must be at least 1 and IM x JM at most 2147483647\n";
+}
+
+std::string at(const std::string& dir, const char* name) {
+  return dir + "/" + name;
+}
+
+// A name part for a grid size: digits, with 'm' for a minus sign.
+std::string size_name(int IM, int JM) {
+  std::string out = std::to_string(IM) + "_by_" + std::to_string(JM);
+  for (char& c : out) {
+    if (c == '-') c = 'm';
+  }
+  return out;
+}
+
+// ---- The table --------------------------------------------------------------------------------
+
+std::vector<Scenario> scenarios() {
+  const long k = overflowing_record();
+  // Grids whose records pass the buffer: n x n points, and an m x m ring of 4m - 4 records.
+  int n = 1;
+  while (long{n} * n <= k) ++n;
+  const int m = static_cast<int>(k / 4) + 3;
+  const std::string big_blanks(10u << 20, ' ');
+  std::vector<Scenario> cases = {
+      // ---- Complete runs ----
+      {.name = "worked_example",
+       .files_before = {conf(example_conf())},
+       .err = "",
+       .status = 0,
+       .out = kExampleEcho,
+       .also =
+           [](const RunResult& r) {
+             const int IM = 91, JM = 181;
+             ASSERT_TRUE(r.has_file("fort.100") && r.has_file("fort.110"));
+             auto all = records_of(r.file("fort.100"));
+             ASSERT_EQ(all.size(), std::size_t{IM} * JM);
+             // Row by row, I fastest, and every value where the rotation puts it.
+             const double dlmd = 0.0833333, dphd = 0.0769231;
+             std::size_t k = 0;
+             for (int J = 1; J <= JM; ++J) {
+               for (int I = 1; I <= IM; ++I, ++k) {
+                 const Record& rec = all[k];
+                 ASSERT_EQ(rec.I, I);
+                 ASSERT_EQ(rec.J, J);
+                 double lambda = -(IM - 1) * dlmd + (I - 1) * 2 * dlmd + (J % 2 == 0 ? dlmd : 0.0);
+                 double phi = -(JM - 1) * 0.5 * dphd + (J - 1) * dphd;
+                 auto [lat, lon] = rotate_back(lambda, phi, -97.0, 40.0);
+                 EXPECT_NEAR(rec.lat, lat, 2e-4) << rec.text;
+                 // Close to the centre the longitude comes from the arc cosine of a value near
+                 // 1, whose single-precision rounding moves it by up to about sqrt(2 * 2^-24)
+                 // radians.
+                 double dlon = std::fabs(lon + 97.0);
+                 double tol = dlon < 1.0 ? 0.05 : 2e-3;
+                 EXPECT_NEAR(rec.lon, lon, tol) << rec.text;
+               }
+             }
+             auto ring = records_of(r.file("fort.110"));
+             ASSERT_EQ(points_of(ring), ring_points(IM, JM));
+             expect_ring_copies_all(ring, all, IM);
+           }},
+      {.name = "centre_of_the_grid_is_the_given_centre",
+       // A single point lies at the rotated origin: latitude 40, longitude -97 up to rounding.
+       .files_before = {conf(
+           "&parmconf im = 1, jm = 1, dlmd = 1.0, dphd = 1.0, tlm0d = -97.0, tph0d = 40.0 /")},
+       .err = "",
+       .status = 0,
+       .out = "IM    =     1\nJM    =     1\nDLMD  = 1.000000000000000000\n"
+              "DPHD  = 1.000000000000000000\nTLM0D =  -97.00\nTPH0D =   40.00\n",
+       .also =
+           [](const RunResult& r) {
+             ASSERT_TRUE(r.has_file("fort.100"));
+             auto all = records_of(r.file("fort.100"));
+             ASSERT_EQ(all.size(), 1u);
+             EXPECT_NEAR(all[0].lat, 40.0, 1e-4);
+             EXPECT_NEAR(all[0].lon, -97.0, 0.05);
+           }},
+      {.name = "unrotated_origin_is_exactly_zero",
+       // Hand-worked: TLM = TPH = +0 and a centre at (0, 0): SINPHI = 0, COSLAM = 1, so both
+       // values are exactly +0.0 and the longitude convention keeps +0.0.
+       .files_before = {conf("&parmconf im = 1, jm = 1 /")},
+       .err = "",
+       .status = 0,
+       .out = zero_echo(1, 1),
+       .files_after = {{"fort.100", zero_record(1, 1)},
+                       {"fort.110", zero_record(1, 1) + zero_record(1, 1)}}},
+      {.name = "no_grid_writes_the_echo_only_and_leaves_record_files_alone",
+       .files_before = {conf("&parmconf dlmd = 0.5 /\n"), {"fort.100", "old records\n"}},
+       .err = "",
+       .status = 0,
+       .out = "IM    =     0\nJM    =     0\nDLMD  = 0.500000000000000000\n"
+              "DPHD  = 0.000000000000000000\nTLM0D =    0.00\nTPH0D =    0.00\n",
+       .files_after = {{"fort.100", "old records\n"}, {"fort.110", std::nullopt}}},
+      {.name = "rows_without_columns_write_only_the_echo",
+       // JM < 1 with IM <= 2: no loop runs, the run is sound.
+       .files_before = {conf("&parmconf im = 2, jm = -4 /")},
+       .err = "",
+       .status = 0,
+       .out = zero_echo(2, -4),
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "record_files_named_by_the_environment",
+       .env = {{"FOR100", "all.txt"}, {"FOR110", "ring.txt"}},
+       .files_before = {conf(grid_namelist(3, 2))},
+       .err = "",
+       .status = 0,
+       .out = grid_echo(3, 2),
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}},
+       .also =
+           [](const RunResult& r) {
+             ASSERT_TRUE(r.has_file("all.txt") && r.has_file("ring.txt"));
+             EXPECT_EQ(records_of(r.file("all.txt")).size(), 6u);
+             EXPECT_EQ(records_of(r.file("ring.txt")).size(), 6u);
+           }},
+      {.name = "largest_product_that_fits_is_accepted",
+       // 46341 x 46340 = 2147441940 fits 32 bits; the allocation then fails under a small
+       // limit, which shows the guard let it through and the count was formed without
+       // overflow.
+       .files_before = {conf("&parmconf im = 46341, jm = 46340 /")},
+       .address_space_limit = 1ull << 30,
+       .err = "0: ALLOCATE: 8589767760 bytes requested; not enough memory\n",
+       .status = 127,
+       .out = ""},
+      // ---- Statements that fail: the report on standard error alone, status 127, nothing on
+      // standard output (the echo, if written, was still in the stream's buffer) ----
+      {.name = "missing_configuration",
+       .err = "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
+              " File name = NAMELIST_CONF\n"
+              " In source file TAVIK, at line number 102\n",
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "misspelt_item_on_the_third_record",
+       .files_before = {conf("! grid\n&parmconf\n nx = 5 /\n")},
+       .err = "PGFIO-F-239/namelist read/unit=1/entity name is not member of group.\n"
+              " File name = NAMELIST_CONF    formatted, sequential access   record = 3\n"
+              " In source file TAVIK, at line number 104\n",
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}}},
+      {.name = "all_points_file_that_cannot_be_created",
+       .files_before = {conf(grid_namelist(2, 2))},
+       .dir_mode = 0555,
+       .unprivileged = true,
+       .err = "PGFIO/stdio: Permission denied\n"
+              "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 13.\n"
+              " In source file TAVIK, at line number 120\n",
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "ring_file_that_cannot_be_created",
+       // The all-points records were still in the stream's buffer: the file exists, empty.
+       .env = {{"FOR110", "no-such-directory/ring"}},
+       .files_before = {conf(grid_namelist(2, 2))},
+       .err = "PGFIO/stdio: No such file or directory\n"
+              "PGFIO-F-/list-directed write/unit=110/error code returned by host stdio - 2.\n"
+              " In source file TAVIK, at line number 125\n",
+       .status = 127,
+       .files_after = {{"fort.100", ""}}},
+      // ---- Full devices ----
+      {.name = "all_points_on_a_full_device_only_at_the_final_flush",
+       // 6 records fit the buffer; the end of the run closes 110, then fails flushing 100.
+       .env = {{"FOR100", "/dev/full"}},
+       .files_before = {conf(zero_grid(3, 2))},
+       .err = host_report(ENOSPC, "CLOSE", 100, unit_line("/dev/full", 6), 137),
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", ring(3, 2)}}},
+      {.name = "all_points_on_a_full_device_filling_a_buffer",
+       .env = {{"FOR100", "/dev/full"}},
+       .files_before = {conf(zero_grid(n, n))},
+       .err = host_report(ENOSPC, "list-directed write", 100, unit_line("/dev/full", k), 120),
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "ring_on_a_full_device_only_at_the_final_flush",
+       // Unit 110, connected last, is closed first: the all-points records still in their
+       // buffer are lost with the run, and the report says so.
+       .env = {{"FOR110", "/dev/full"}},
+       .files_before = {conf(zero_grid(3, 2))},
+       .err = host_report(ENOSPC, "CLOSE", 110, unit_line("/dev/full", 6), 137),
+       .status = 127,
+       .files_after = {{"fort.100", ""}, {"fort.110", std::nullopt}}},
+      {.name = "ring_on_a_full_device_filling_a_buffer",
+       .env = {{"FOR110", "/dev/full"}},
+       .files_before = {conf(zero_grid(m, m))},
+       .err = host_report(ENOSPC, "list-directed write", 110, unit_line("/dev/full", k),
+                          ring_line(m, m, k)),
+       .status = 127,
+       .files_after = {{"fort.110", std::nullopt}},
+       .prefix_of = {"fort.100", all_points(m, m)}},
+      // ---- A record file that cannot be written ----
+      {.name = "record_file_read_only_with_older_records",
+       // Connected for reading only; cutting it fails, and it keeps its content.
+       .files_before = {conf(zero_grid(3, 2)), {"fort.100", "older\n", 0444}},
+       .unprivileged = true,
+       .err = host_report(EINVAL, "list-directed write", 100, unit_line("fort.100", 0), 120),
+       .status = 127,
+       .files_after = {{"fort.100", "older\n"}, {"fort.110", std::nullopt}}},
+      {.name = "record_file_read_only_and_empty",
+       // Nothing to cut: the first record is refused by the stream.
+       .files_before = {conf(zero_grid(3, 2)), {"fort.100", "", 0444}},
+       .unprivileged = true,
+       .err = host_report(EBADF, "list-directed write", 100, unit_line("fort.100", 1), 120),
+       .status = 127,
+       .files_after = {{"fort.100", ""}, {"fort.110", std::nullopt}}},
+      // ---- NAMELIST_CONF that is no ordinary text ----
+      {.name = "conf_is_a_directory",
+       .prepare = [](const std::string& dir) { ::mkdir(at(dir, "NAMELIST_CONF").c_str(), 0755); },
+       .err = conf_report_host(EISDIR, "namelist read", 1, 104),
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "conf_is_a_fifo",
+       .prepare = [](const std::string& dir) { ::mkfifo(at(dir, "NAMELIST_CONF").c_str(), 0644); },
+       .err = conf_report_host(ESPIPE, "REWIND", 0, 103),
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}}},
+      {.name = "conf_is_empty",
+       .files_before = {conf("")},
+       .err = code_report(228, "end of file reached without finding group", 1, 104),
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}}},
+      {.name = "conf_one_record_of_10_mb_holding_the_group",
+       .files_before = {conf("&parmconf im = 3, jm = 2" + big_blanks + "/")},
+       .err = "",
+       .status = 0,
+       .out = zero_echo(3, 2),
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+      {.name = "conf_one_record_of_10_mb_without_the_group",
+       .files_before = {conf(std::string(10u << 20, 'x'))},
+       .err = code_report(228, "end of file reached without finding group", 2, 104),
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}}},
+      {.name = "conf_one_record_of_10_mb_inside_the_group",
+       .files_before = {conf("&parmconf im = 3," + big_blanks + "jm = 2," + big_blanks +
+                             "nx = 1 /")},
+       .err = code_report(239, "entity name is not member of group", 1, 104),
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}}},
+      {.name = "conf_nul_inside_the_group",
+       .files_before = {conf("&parmconf im = 3\0 /\n"s)},
+       .err = code_report(225, "lexical error-- unknown token type", 1, 104),
+       .status = 127},
+      {.name = "conf_byte_above_127_inside_the_group",
+       .files_before = {conf("&parmconf\n im = 3, \xE9 jm = 2 /\n")},
+       .err = code_report(225, "lexical error-- unknown token type", 2, 104),
+       .status = 127},
+      {.name = "conf_nul_and_bytes_above_127_in_a_character_constant",
+       .files_before = {conf("&parmconf dlmd = '\0\xFF\x80' /\n"s)},
+       .err = code_report(231, "error on data conversion", 1, 104),
+       .status = 127},
+      {.name = "conf_nul_and_bytes_above_127_before_the_group",
+       // Records before the group are passed over whatever they hold.
+       .files_before = {conf("\0\xFF\x80 older text\n\r\x7F\x01\n"s + zero_grid(3, 2))},
+       .err = "",
+       .status = 0,
+       .out = zero_echo(3, 2),
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+      // ---- Standard streams closed or full ----
+      {.name = "stdout_closed",
+       // Descriptor 1 is held on the null device, so no file takes it; the echo lines fail
+       // at the end of the run, after both record files were closed complete.
+       .files_before = {conf(zero_grid(3, 2))},
+       .stdout_mode = Stream::closed,
+       .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
+       .status = 127,
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+      {.name = "stdout_on_a_full_device",
+       .files_before = {conf(zero_grid(3, 2))},
+       .stdout_mode = Stream::dev_full,
+       .err = host_report(ENOSPC, "CLOSE", 6, stdout_line(6), 137),
+       .status = 127,
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+      {.name = "stdin_stdout_and_stderr_closed",
+       // The report has nowhere to go; the status still tells of the lost echo.
+       .files_before = {conf(zero_grid(3, 2))},
+       .stdin_mode = Stream::closed,
+       .stdout_mode = Stream::closed,
+       .stderr_mode = Stream::closed,
+       .err = "",
+       .status = 127,
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+      {.name = "stdin_and_stdout_closed",
+       .files_before = {conf(zero_grid(3, 2))},
+       .stdin_mode = Stream::closed,
+       .stdout_mode = Stream::closed,
+       .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
+       .status = 127,
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+      {.name = "stdout_and_stderr_closed",
+       .files_before = {conf(zero_grid(3, 2))},
+       .stdout_mode = Stream::closed,
+       .stderr_mode = Stream::closed,
+       .err = "",
+       .status = 127,
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+      {.name = "stderr_closed_and_a_failing_read",
+       // Were NAMELIST_CONF given descriptor 2, the report would be written into it.
+       .files_before = {conf("&parmconf\n nx = 1 /\n")},
+       .stderr_mode = Stream::closed,
+       .err = "",
+       .status = 127,
+       .files_after = {{"fort.100", std::nullopt}}},
+      {.name = "stdin_closed",
+       .files_before = {conf(zero_grid(3, 2))},
+       .stdin_mode = Stream::closed,
+       .err = "",
+       .status = 0,
+       .out = zero_echo(3, 2),
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+  };
+
+  // The order of the records: row by row, I fastest, in the all-points file; both columns,
+  // then the interior of the first and last rows, in the ring.
+  struct OrderCase {
+    int IM, JM;
+    std::vector<std::pair<int, int>> all, ring;
+  };
+  const OrderCase orders[] = {
+      {3,
+       2,
+       {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}},
+       {{1, 1}, {1, 2}, {3, 1}, {3, 2}, {2, 1}, {2, 2}}},
+      {1, 3, {{1, 1}, {1, 2}, {1, 3}}, {{1, 1}, {1, 2}, {1, 3}, {1, 1}, {1, 2}, {1, 3}}},
+      {2, 2, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, {{1, 1}, {1, 2}, {2, 1}, {2, 2}}},
+      {4, 1, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{1, 1}, {4, 1}, {2, 1}, {3, 1}, {2, 1}, {3, 1}}},
+      {1, 1, {{1, 1}}, {{1, 1}, {1, 1}}},
+  };
+  for (const OrderCase& c : orders) {
+    cases.push_back({.name = "record_order_" + size_name(c.IM, c.JM),
+                     .files_before = {conf(grid_namelist(c.IM, c.JM))},
+                     .err = "",
+                     .status = 0,
+                     .out = grid_echo(c.IM, c.JM),
+                     .also = [c](const RunResult& r) {
+                       ASSERT_TRUE(r.has_file("fort.100") && r.has_file("fort.110"));
+                       auto all = records_of(r.file("fort.100"));
+                       auto ring = records_of(r.file("fort.110"));
+                       EXPECT_EQ(points_of(all), c.all);
+                       EXPECT_EQ(points_of(ring), c.ring);
+                       expect_ring_copies_all(ring, all, c.IM);
+                     }});
+  }
+
+  // Grids outside the fields end before anything is written.
+  const std::pair<int, int> outside[] = {{0, 5},   {-3, 1},        {3, 0},
+                                         {10, -1}, {65536, 32768}, {2147483647, 2}};
+  for (const auto& [IM, JM] : outside) {
+    cases.push_back({.name = "grid_outside_the_fields_" + size_name(IM, JM),
+                     .files_before = {conf("&parmconf im = " + std::to_string(IM) +
+                                           ", jm = " + std::to_string(JM) + " /"),
+                                      {"fort.110", "keep\n"}},
+                     .err = grid_guard_report(IM, JM),
+                     .status = 127,
+                     .out = "",
+                     .files_after = {{"fort.100", std::nullopt}, {"fort.110", "keep\n"}}});
+  }
+  return cases;
+}
+
+class Run : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(Run, LeavesWhatTheScenarioSays) {
+  ASSERT_GT(overflowing_record(), 0) << "no /dev/full";
+  tavik_test::check_run(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, Run, ::testing::ValuesIn(scenarios()),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                           return info.param.name;
+                         });
+
+// ---- The namelist case table through the program --------------------------------------------
+
+// A configuration the reader accepts gives the echo of IM and JM (or the grid guard's line),
+// one it rejects gives the reader's report alone, with nothing on standard output.
+const std::map<int32_t, std::string> kMessages = {
+    {225, "lexical error-- unknown token type"},
+    {228, "end of file reached without finding group"},
+    {229, "end of file reached while processing group"},
+    {231, "error on data conversion"},
+    {233, "too many constants to initialize group item"},
+    {239, "entity name is not member of group"},
+    {244, "syntax error - entity name expected"},
+    {245, "syntax error within group definition"},
+};
+
+std::string i5(int32_t v) {
+  char buf[16];
+  if (v > 99999 || v < -9999) return "*****";
+  std::snprintf(buf, sizeof buf, "%5d", v);
+  return buf;
+}
+
+bool guarded(int32_t IM, int32_t JM) {
+  return (IM < 1 && JM >= 1) || (JM < 1 && IM >= 3) ||
+         (IM >= 1 && JM >= 1 && int64_t{IM} * JM > 2147483647);
+}
+
+TEST(RunNamelist, TableThroughTheProgram) {
+  const auto cases = tavik_test::load_namelist_cases(TAVIK_TEST_DATA "/namelist_cases.txt");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE("namelist_cases.txt line " + std::to_string(c.line) + ": " + c.name);
+    Scenario s{.name = "namelist_case_line_" + std::to_string(c.line),
+               // The records themselves are not the point here: a character device is never
+               // cut.
+               .env = {{"FOR100", "/dev/null"}, {"FOR110", "/dev/null"}},
+               .files_before = {conf(tavik_test::decode_input(c.input))}};
+    if (!c.accepted) {
+      ASSERT_TRUE(kMessages.count(c.code)) << c.code;
+      s.status = 127;
+      s.err = code_report(c.code, kMessages.at(c.code), static_cast<int>(c.record), 104);
+    } else if (guarded(c.im, c.jm)) {
+      s.status = 127;
+      s.err = grid_guard_report(c.im, c.jm);
+    } else {
+      s.status = 0;
+      s.out = tavik_test::like(
+          tavik_test::literal("IM    = " + i5(c.im) + "\nJM    = " + i5(c.jm) + "\n") + "*");
+    }
+    tavik_test::check_run(s);
+  }
+}
+
+// ---- Under Valgrind's memcheck --------------------------------------------------------------
+
+// A small complete run and a failing read, each free of memory errors (an error, a definite
+// leak included, makes the status 99 and puts Valgrind's account on standard error), with the
+// outputs of the program unchanged and the files those of the same run without Valgrind.
+const char* const kValgrind = "/usr/bin/valgrind";
+
+TEST(Memcheck, SmallRunsAreClean) {
+#ifdef TAVIK_SANITIZED
+  GTEST_SKIP() << "Valgrind does not run programs built with the address sanitizer";
+#endif
+  if (access(kValgrind, X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
+  const std::vector<Scenario> table = scenarios();
+  for (const char* name : {"record_order_3_by_2", "misspelt_item_on_the_third_record"}) {
+    SCOPED_TRACE(name);
+    auto it = std::find_if(table.begin(), table.end(),
+                           [name](const Scenario& s) { return s.name == name; });
+    ASSERT_NE(it, table.end());
+    const Scenario plain = *it;
+    Scenario s = plain;
+    s.program = kValgrind;
+    s.args = {"-q",
+              "--error-exitcode=99",
+              "--track-fds=no",
+              "--leak-check=full",
+              "--errors-for-leak-kinds=definite",
+              TAVIK_EXE};
+    s.timeout_seconds = 240;
+    s.also = [plain](const RunResult& r) {
+      if (plain.also) plain.also(r);
+      tavik_test::RunOptions o;
+      o.namelist = plain.files_before.at(0).bytes;
+      EXPECT_EQ(r.files, tavik_test::run_tavik(o).files);
+    };
+    tavik_test::check_run(s);
+  }
+}
+
+}  // namespace

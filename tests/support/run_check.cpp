@@ -1,0 +1,160 @@
+#include "support/run_check.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdio>
+
+namespace tavik_test {
+
+namespace {
+
+bool matches_from(const std::string& p, std::size_t i, const std::string& t, std::size_t j) {
+  for (; i < p.size(); ++i) {
+    if (p[i] == '*') {
+      for (std::size_t k = t.size() + 1; k-- > j;) {
+        if (matches_from(p, i + 1, t, k)) return true;
+      }
+      return false;
+    }
+    if (p[i] == '#') {
+      if (j >= t.size() || t[j] < '1' || t[j] > '9') return false;
+      while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+      continue;
+    }
+    if (p[i] == '\\' && i + 1 < p.size()) ++i;
+    if (j >= t.size() || t[j] != p[i]) return false;
+    ++j;
+  }
+  return j == t.size();
+}
+
+// Long texts are compared without printing them whole.
+void expect_bytes(const std::string& what, const std::string& got, const std::string& expected) {
+  constexpr std::size_t kPrintable = 4096;
+  if (got.size() <= kPrintable && expected.size() <= kPrintable) {
+    EXPECT_EQ(got, expected) << what;
+  } else {
+    EXPECT_TRUE(got == expected) << what << " holds " << got.size() << " bytes, expected "
+                                 << expected.size();
+  }
+}
+
+void expect_text(const std::string& what, const std::string& got, const Text& expected) {
+  if (expected.pattern) {
+    EXPECT_TRUE(matches(expected.text, got)) << what << ":\n" << got;
+  } else {
+    expect_bytes(what, got, expected.text);
+  }
+}
+
+}  // namespace
+
+Text like(std::string pattern) {
+  Text t(std::move(pattern));
+  t.pattern = true;
+  return t;
+}
+
+std::string literal(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '#' || c == '*' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+bool matches(const std::string& pattern, const std::string& text) {
+  return matches_from(pattern, 0, text, 0);
+}
+
+FileBefore conf(std::string text, mode_t mode) {
+  return {"NAMELIST_CONF", std::move(text), mode};
+}
+
+void PrintTo(const Scenario& s, std::ostream* os) {
+  *os << s.name;
+}
+
+std::optional<std::string> cannot_run(const Scenario& s) {
+  if (s.unprivileged && !can_run_unprivileged()) {
+    return "not root: cannot run as user 65534, and root would pass the permission check";
+  }
+#if defined(TAVIK_SANITIZED)
+  if (s.address_space_limit) {
+    return "the address sanitizer's reservations do not fit an address-space limit";
+  }
+#endif
+  return std::nullopt;
+}
+
+void check_run(const Scenario& s) {
+  if (const auto reason = cannot_run(s)) {
+    std::printf("skipped %s: %s\n", s.name.c_str(), reason->c_str());
+    GTEST_SKIP() << *reason;
+  }
+  RunOptions o;
+  o.program = s.program;
+  o.args = s.args;
+  o.env = s.env;
+  o.prepare = [&s](const std::string& dir) {
+    for (const FileBefore& f : s.files_before) {
+      write_file(dir + "/" + f.name, f.bytes);
+      ASSERT_EQ(::chmod((dir + "/" + f.name).c_str(), f.mode), 0) << f.name;
+    }
+    if (s.prepare) s.prepare(dir);
+    if (s.dir_mode) {
+      ASSERT_EQ(::chmod(dir.c_str(), *s.dir_mode), 0);
+    }
+  };
+  o.inspect = s.inspect;
+  o.unprivileged = s.unprivileged;
+  o.stdin_mode = s.stdin_mode;
+  o.stdout_mode = s.stdout_mode;
+  o.stderr_mode = s.stderr_mode;
+  o.address_space_limit = s.address_space_limit;
+  o.file_size_limit = s.file_size_limit;
+  o.timeout_seconds = s.timeout_seconds;
+  const RunResult r = run_tavik(o);
+  if (!r.not_run.empty()) {
+    std::printf("skipped %s: %s\n", s.name.c_str(), r.not_run.c_str());
+    GTEST_SKIP() << r.not_run;
+  }
+  EXPECT_FALSE(r.timed_out);
+  expect_text("standard error", r.err, s.err);
+  EXPECT_EQ(r.status, s.status);
+  expect_text("standard output", r.out, s.out);
+  for (const auto& [name, content] : s.files_after) {
+    if (!content) {
+      EXPECT_FALSE(r.has_file(name)) << name << " should not exist";
+    } else if (r.has_file(name)) {
+      expect_bytes(name, r.file(name), *content);
+    } else {
+      ADD_FAILURE() << "no file " << name;
+    }
+  }
+  // Files given before and not named after are left alone (the configuration is read, never
+  // written).
+  for (const FileBefore& f : s.files_before) {
+    if (s.files_after.count(f.name) != 0) continue;
+    if (r.has_file(f.name)) {
+      expect_bytes(f.name + " (changed by the run)", r.file(f.name), f.bytes);
+    } else {
+      ADD_FAILURE() << f.name << " was removed";
+    }
+  }
+  if (const auto& [name, full] = s.prefix_of; !name.empty()) {
+    if (r.has_file(name)) {
+      const std::string& got = r.file(name);
+      EXPECT_LT(got.size(), full.size()) << name << " should have lost its buffered records";
+      EXPECT_TRUE(full.compare(0, got.size(), got) == 0) << name << " is no prefix of its records";
+    } else {
+      ADD_FAILURE() << "no file " << name;
+    }
+  }
+  if (s.also) s.also(r);
+}
+
+}  // namespace tavik_test
