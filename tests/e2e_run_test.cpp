@@ -610,17 +610,6 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Run, ::testing::ValuesIn(scenarios()),
 
 // A configuration the reader accepts gives the echo of IM and JM (or the grid guard's line),
 // one it rejects gives the reader's report alone, with nothing on standard output.
-const std::map<int32_t, std::string> kMessages = {
-    {225, "lexical error-- unknown token type"},
-    {228, "end of file reached without finding group"},
-    {229, "end of file reached while processing group"},
-    {231, "error on data conversion"},
-    {233, "too many constants to initialize group item"},
-    {239, "entity name is not member of group"},
-    {244, "syntax error - entity name expected"},
-    {245, "syntax error within group definition"},
-};
-
 std::string i5(int32_t v) {
   char buf[16];
   if (v > 99999 || v < -9999) return "*****";
@@ -644,9 +633,9 @@ TEST(RunNamelist, TableThroughTheProgram) {
                .env = {{"FOR100", "/dev/null"}, {"FOR110", "/dev/null"}},
                .files_before = {conf(tavik_test::decode_input(c.input))}};
     if (!c.accepted) {
-      ASSERT_TRUE(kMessages.count(c.code)) << c.code;
+      ASSERT_NE(tavik_test::namelist_message(c.code), nullptr) << c.code;
       s.status = 127;
-      s.err = code_report(c.code, kMessages.at(c.code), static_cast<int>(c.record), 104);
+      s.err = tavik_test::namelist_report(c.code, c.record);
     } else if (guarded(c.im, c.jm)) {
       s.status = 127;
       s.err = grid_guard_report(c.im, c.jm);

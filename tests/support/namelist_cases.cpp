@@ -152,4 +152,36 @@ std::vector<NamelistCase> load_namelist_cases(const std::string& path) {
   return cases;
 }
 
+const char* namelist_message(int32_t code) {
+  switch (code) {
+    case 210:
+      return "dynamic memory allocation failed";
+    case 225:
+      return "lexical error-- unknown token type";
+    case 228:
+      return "end of file reached without finding group";
+    case 229:
+      return "end of file reached while processing group";
+    case 231:
+      return "error on data conversion";
+    case 233:
+      return "too many constants to initialize group item";
+    case 239:
+      return "entity name is not member of group";
+    case 244:
+      return "syntax error - entity name expected";
+    case 245:
+      return "syntax error within group definition";
+    default:
+      return nullptr;
+  }
+}
+
+std::string namelist_report(int32_t code, int64_t record) {
+  const char* text = namelist_message(code);
+  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + (text ? text : "?") +
+         ".\n File name = NAMELIST_CONF    formatted, sequential access   record = " +
+         std::to_string(record) + "\n In source file TAVIK, at line number 104\n";
+}
+
 }  // namespace tavik_test

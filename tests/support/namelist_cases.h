@@ -28,4 +28,10 @@ std::vector<NamelistCase> load_namelist_cases(const std::string& path);
 // repeated N times). Throws std::invalid_argument on a malformed escape.
 std::string decode_input(const std::string& field);
 
+// The text of a failure code the reader raises, or nullptr for another code.
+const char* namelist_message(int32_t code);
+
+// The whole report of a failing read of NAMELIST_CONF by the run sequence (line 104).
+std::string namelist_report(int32_t code, int64_t record);
+
 }  // namespace tavik_test

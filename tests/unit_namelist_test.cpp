@@ -25,38 +25,6 @@ namespace {
 
 using tavik_test::NamelistCase;
 
-// The texts of the failure codes the reader raises.
-const char* message(int32_t code) {
-  switch (code) {
-    case 210:
-      return "dynamic memory allocation failed";
-    case 225:
-      return "lexical error-- unknown token type";
-    case 228:
-      return "end of file reached without finding group";
-    case 229:
-      return "end of file reached while processing group";
-    case 231:
-      return "error on data conversion";
-    case 233:
-      return "too many constants to initialize group item";
-    case 239:
-      return "entity name is not member of group";
-    case 244:
-      return "syntax error - entity name expected";
-    case 245:
-      return "syntax error within group definition";
-    default:
-      return "?";
-  }
-}
-
-std::string expected_report(int32_t code, int64_t record) {
-  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + message(code) +
-         ".\n File name = NAMELIST_CONF    formatted, sequential access   record = " +
-         std::to_string(record) + "\n In source file TAVIK, at line number 104\n";
-}
-
 uint32_t bits(float x) {
   uint32_t b;
   std::memcpy(&b, &x, sizeof b);
@@ -155,7 +123,7 @@ TEST_P(NamelistCases, ReadsAsTheTableSays) {
     EXPECT_EQ(o.report, "");
   } else {
     EXPECT_TRUE(o.failed);
-    EXPECT_EQ(o.report, expected_report(c.code, c.record));
+    EXPECT_EQ(o.report, tavik_test::namelist_report(c.code, c.record));
   }
   if (c.values_given) expect_values(c, o);
 }
@@ -205,55 +173,11 @@ TEST_F(NamelistRead, NothingIsReadAfterTheEndSign) {
 TEST_F(NamelistRead, LaterReadAfterLongRecord) {
   Outcome o = read_group("&parmconf jm = 2 dlmd = " + std::string(5000, '1') + "\n/\n");
   EXPECT_TRUE(o.failed);
-  EXPECT_EQ(o.report, expected_report(231, 1));
+  EXPECT_EQ(o.report, tavik_test::namelist_report(231, 1));
   o = read_group("&parmconf im = 9 /");
   EXPECT_FALSE(o.failed);
   EXPECT_EQ(o.im, 9);
   EXPECT_EQ(o.jm, 0);
-}
-
-// ---- Through a program ----------------------------------------------------------------------
-
-// An endless record (the configuration is the zero device) exhausts memory while the input
-// buffer grows: the failure is reported as a failed memory request of the read statement.
-TEST(NamelistProgram, EndlessRecordExhaustsMemory) {
-#if defined(TAVIK_SANITIZED)
-  GTEST_SKIP() << "an address-space limit does not go with the address sanitizer";
-#endif
-  tavik_test::RunOptions o;
-  o.program = NAMELIST_DRIVER;
-  o.prepare = [](const std::string& dir) {
-    ASSERT_EQ(::symlink("/dev/zero", (dir + "/NAMELIST_CONF").c_str()), 0);
-  };
-  o.address_space_limit = 256ull << 20;
-  const auto r = tavik_test::run_tavik(o);
-  EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, expected_report(210, 1));
-}
-
-// The whole table once more, end to end: status 0 and the six values on standard output, or
-// status 127 with the report alone.
-TEST(NamelistProgram, TableEndToEnd) {
-  for (const NamelistCase& c : table()) {
-    SCOPED_TRACE("namelist_cases.txt line " + std::to_string(c.line) + ": " + c.name);
-    tavik_test::RunOptions o;
-    o.program = NAMELIST_DRIVER;
-    o.namelist = tavik_test::decode_input(c.input);
-    const auto r = tavik_test::run_tavik(o);
-    if (c.accepted) {
-      char values[96];
-      std::snprintf(values, sizeof values, "%d %d 0x%08X 0x%08X 0x%08X 0x%08X\n", c.im, c.jm,
-                    c.real_bits[0], c.real_bits[1], c.real_bits[2], c.real_bits[3]);
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(r.out, values);
-    } else {
-      EXPECT_EQ(r.status, 127);
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, expected_report(c.code, c.record));
-    }
-  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The longitude convention of the records: the longitude brought into (-180, 180], with the
 // sign convention of the grid centre, never a negative zero.
-#include "grid/longitude.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "grid/longitude.h"
 
 namespace {
 

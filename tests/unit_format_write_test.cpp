@@ -1,8 +1,7 @@
 // The format-directed write statement: the echo lines of the worked example byte for byte, the
 // field edge cases, the layout of fields in the record, reversion, the record buffer across
 // statements, and every failure with its report. In-process statements write to unit 100,
-// connected by default to a file of a temporary directory; the end-to-end cases run a driver
-// program that writes on unit 6.
+// connected by default to a file of a temporary directory.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/echo_statements.h"
 #include "support/run_tavik.h"
 #include "support/text_layer_fixture.h"
 #include "textio/report.h"
@@ -20,44 +20,14 @@
 
 namespace {
 
-using tavik_test::RunOptions;
-using tavik_test::Stream;
-
-struct Item {
-  char kind;  // 'c' characters, 'i' integer, 'r' real
-  std::string chars;
-  int32_t i = 0;
-  float x = 0;
-};
-Item C(std::string s) {
-  return {'c', std::move(s)};
-}
-Item I(int32_t v) {
-  return {'i', "", v};
-}
-Item R(float v) {
-  return {'r', "", 0, v};
-}
+using tavik_test::C;
+using tavik_test::EchoCase;
+using tavik_test::I;
+using tavik_test::Item;
+using tavik_test::kWorkedExample;
+using tavik_test::R;
 
 const float kNaN = std::nanf("");
-
-// The six echo lines of the worked example: line, format, label, value, the line written.
-struct EchoCase {
-  int line;
-  const char* format;
-  const char* label;
-  Item value;
-  std::string expected;
-};
-
-const EchoCase kWorkedExample[] = {
-    {197, "(a8,i5)", "IM    = ", I(91), "IM    =    91"},
-    {198, "(a8,i5)", "JM    = ", I(181), "JM    =   181"},
-    {199, "(a8,f20.18)", "DLMD  = ", R(0.0833333f), "DLMD  = 0.083333298563957214"},
-    {200, "(a8,f20.18)", "DPHD  = ", R(0.0769231f), "DPHD  = 0.076923102140426636"},
-    {201, "(a8,f7.2)", "TLM0D = ", R(-97.0f), "TLM0D =  -97.00"},
-    {202, "(a8,f7.2)", "TPH0D = ", R(40.0f), "TPH0D =   40.00"},
-};
 
 const EchoCase kEdgeCases[] = {
     {197, "(a8,i5)", "IM    = ", I(123456), "IM    = *****"},
@@ -240,96 +210,6 @@ TEST_F(FormatWrite, FailuresAndTheirReports) {
   // The unit still works after every one of them.
   statement("(a8,i5)", {C("JM    = "), I(181)});
   EXPECT_EQ(written().substr(written().size() - 14), "JM    =   181\n");
-}
-
-// ---- End to end: unit 6 on standard output ----------------------------------------------------
-
-std::vector<std::string> echo_steps(const EchoCase& c) {
-  std::string value;
-  if (c.value.kind == 'i') value = "int:" + std::to_string(c.value.i);
-  if (c.value.kind == 'r') {
-    char text[64];
-    std::snprintf(text, sizeof text, "real:%a", static_cast<double>(c.value.x));
-    value = text;
-  }
-  return {"at:" + std::to_string(c.line),
-          std::string("format:") + c.format,
-          "begin:6",
-          std::string("chars:") + c.label,
-          value,
-          "end"};
-}
-
-RunOptions driver(const std::vector<std::vector<std::string>>& statements) {
-  RunOptions o;
-  o.program = FORMAT_WRITE_DRIVER;
-  for (const auto& s : statements) o.args.insert(o.args.end(), s.begin(), s.end());
-  return o;
-}
-
-const std::string kStdoutLine1 =
-    " File name = stdout     formatted, sequential access   record = 1\n";
-
-TEST(FormatWriteUnit6, WorkedExampleOnStandardOutput) {
-  std::vector<std::vector<std::string>> statements;
-  std::string expected;
-  for (const EchoCase& c : kWorkedExample) {
-    statements.push_back(echo_steps(c));
-    expected += c.expected + "\n";
-  }
-  const auto r = tavik_test::run_tavik(driver(statements));
-  EXPECT_EQ(r.out, expected);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(expected.size(), 13u + 13 + 28 + 28 + 15 + 15 + 6);
-}
-
-TEST(FormatWriteUnit6, CompileErrorWritesNothingOfItsStatement) {
-  RunOptions o =
-      driver({{"unbuffered"},
-              echo_steps(kWorkedExample[0]),
-              {"at:198", "format:a8,i5)", "begin:6", "chars:JM    = ", "int:181", "end"}});
-  const auto r = tavik_test::run_tavik(o);
-  EXPECT_EQ(r.out, "IM    =    91\n");
-  EXPECT_EQ(r.err,
-            "PGFIO-F-240/formatted write/unit=6/no initial left parenthesis in format string.\n"
-            " File name = stdout     formatted, sequential access   record = 2\n"
-            " In source file TAVIK, at line number 198\n");
-  EXPECT_EQ(r.status, 127);
-}
-
-// A full device: the record itself (unbuffered, or longer than the stream's buffer) or, for an
-// empty record, the newline is refused.
-TEST(FormatWriteUnit6, RefusedRecordIsAHostError) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"unbuffered", "at:197", "format:(a8,i5)", "begin:6", "chars:IM    = ", "int:91", "end"},
-      {"unbuffered", "at:197", "format:()", "begin:6", "end"},
-      {"at:197", "format:(a10000)", "begin:6", "chars:x", "end"},
-  };
-  for (const auto& steps : cases) {
-    RunOptions o = driver({steps});
-    o.stdout_mode = Stream::dev_full;
-    const auto r = tavik_test::run_tavik(o);
-    EXPECT_EQ(r.err,
-              "PGFIO/stdio: No space left on device\n"
-              "PGFIO-F-/formatted write/unit=6/error code returned by host stdio - 28.\n" +
-                  kStdoutLine1 + " In source file TAVIK, at line number 197\n")
-        << steps[2];
-    EXPECT_EQ(r.status, 127);
-  }
-}
-
-TEST(FormatWriteUnit6, RecordBufferThatCannotGrowIs210) {
-#if defined(TAVIK_SANITIZED)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-  RunOptions o = driver({{"at:197", "format:(a2000000000)", "begin:6", "chars:x", "end"}});
-  o.address_space_limit = 256ull << 20;
-  const auto r = tavik_test::run_tavik(o);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "PGFIO-F-210/formatted write/unit=6/dynamic memory allocation failed.\n" +
-                       kStdoutLine1 + " In source file TAVIK, at line number 197\n");
-  EXPECT_EQ(r.status, 127);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The conversion core: the field table, the digit generators on their own, and a sampled
 // comparison with the reference built from the C library's exact expansion.
-#include "textio/numtext.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +16,7 @@
 
 #include "support/allocation_count.h"
 #include "support/numtext_reference.h"
+#include "textio/numtext.h"
 #include "textio/numtext_detail.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // The rotated E-grid transform: its geometry against a double-precision rotation, hand-worked
 // points to the bit, agreement with a direct point-by-point evaluation on wide grids, and the
 // special values.
-#include "grid/transform.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "grid/transform.h"
 
 namespace {
 

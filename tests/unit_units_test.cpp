@@ -1,7 +1,5 @@
 // The unit table in process: standard units, the connect statement and its specifiers, the
 // default connection, the truncate-pending and record-number rules, the checks and the rewind.
-#include "textio/units.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "textio/report.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
+#include "textio/units.h"
 
 namespace {
 

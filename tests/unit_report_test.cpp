@@ -1,7 +1,5 @@
 // Failure reports in process: message texts, the headline forms, the unit line, the location
 // line, the statement context and the fatal end.
-#include "textio/report.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 
 #include "support/euc_jp.h"
 #include "support/text_layer_fixture.h"
+#include "textio/report.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
 #include "textio/units.h"

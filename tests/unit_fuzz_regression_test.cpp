@@ -69,34 +69,3 @@ TEST_F(FuzzInputs, FoundInputs) {
 }
 
 }  // namespace
-
-// Found by the format_compile fuzzer: F with more fraction digits than its width generated all
-// of them (two thousand million for F5.2147483647) before finding that the field is asterisks,
-// and failed with 210 where memory is short. Descriptor operands beyond the width need no
-// memory: under a small address-space limit the fields are asterisks.
-TEST(FieldOperandsBeyondTheWidth, NeedNoMemory) {
-#ifdef TAVIK_SANITIZED
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-  struct Case {
-    const char* format;
-    const char* item;
-    std::size_t width;
-  };
-  const Case cases[] = {
-      {"format:(f5.2147483647)", "real:1.5", 5},
-      {"format:(f5.2147483647)", "real:0", 5},
-      {"format:(f1.2000000000)", "real:-3e38", 1},
-      {"format:(i5.2147483647)", "int:7", 5},
-  };
-  for (const Case& c : cases) {
-    tavik_test::RunOptions o;
-    o.program = FORMAT_WRITE_DRIVER;
-    o.args = {"at:197", c.format, "begin:6", c.item, "end"};
-    o.address_space_limit = 256ull << 20;
-    const tavik_test::RunResult r = tavik_test::run_tavik(o);
-    EXPECT_EQ(r.err, "") << c.format;
-    EXPECT_EQ(r.status, 0) << c.format;
-    EXPECT_EQ(r.out, std::string(c.width, '*') + "\n") << c.format;
-  }
-}

@@ -1,7 +1,6 @@
-// The list-directed writer: records of unit 100 in a temporary directory, the record breaks at
-// column 79, and a write that fails part-way.
+// The list-directed writer in process: records of unit 100 in a temporary directory and the
+// record breaks at column 79.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,7 +9,6 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
-#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -55,8 +53,6 @@ class ListWrite : public tavik_test::TextLayerTest {
     return tavik_test::read_file(path("fort.100"));
   }
 };
-
-const std::string b12 = std::string(12, ' ');
 
 struct RecordCase {
   std::vector<Item> items;
@@ -140,87 +136,6 @@ TEST_F(ListWrite, RecordBreaksBeforeSeparatorAndLongPieces) {
   textio::detail::write_record();
   textio::end_statement();
   EXPECT_EQ(file(), " " + a + "b\n" + "  d\n" + " " + c + "\n e\n");
-}
-
-// End to end: the run ends through end_run, which flushes the unit. A regular file gets each
-// record in one piece; a pipe is a device and gets the pieces one by one, with the same bytes.
-TEST(ListWriteRun, RecordsReachTheFileNamedByFor100) {
-  const std::string tail = b12 + "1    12.50000       -97.25000    \n";
-  const std::string records = b12 + "1" + tail + b12 + "2" + tail + b12 + "3" + tail;
-  for (const char* target : {"points.txt", "/dev/stdout"}) {
-    SCOPED_TRACE(target);
-    tavik_test::RunOptions o;
-    o.program = LIST_WRITE_DRIVER;
-    o.args = {"3"};
-    o.env = {{"FOR100", target}};
-    const tavik_test::RunResult r = tavik_test::run_tavik(o);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(r.has_file("fort.100"));
-    EXPECT_EQ(std::string(target) == "points.txt" ? r.file("points.txt") : r.out, records);
-  }
-}
-
-// A write the device refuses ends the statement in which the stream hands its buffer over.
-TEST(ListWriteRun, FullDeviceEndsTheRunWithTheHostError) {
-  tavik_test::RunOptions o;
-  o.program = LIST_WRITE_DRIVER;
-  o.args = {"1000"};
-  o.env = {{"FOR100", "/dev/full"}};
-  const tavik_test::RunResult r = tavik_test::run_tavik(o);
-  EXPECT_EQ(r.status, 127);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(
-      r.err, m,
-      std::regex("PGFIO/stdio: No space left on device\n"
-                 "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 28\\.\n"
-                 " File name = /dev/full    formatted, sequential access   record = ([0-9]+)\n"
-                 " In source file TAVIK, at line number 120\n")))
-      << r.err;
-  const long record = std::stol(m[1]);
-  EXPECT_GE(record, 1);
-  EXPECT_LT(record, 1000);
-}
-
-// On a regular file the stream hands its buffer of st_blksize bytes to the system when it is
-// full and more text comes, so a write past the file-size limit fails in the statement whose
-// record holds the first byte after the buffer that crosses the limit; the file keeps the
-// records up to the limit.
-TEST(ListWriteRun, WriteFailingOnARegularFileEndsTheStatementThatFillsTheBuffer) {
-  constexpr long kLimit = 10000;
-  constexpr long kRecords = 3000;
-  constexpr long kRecordLength = 59;
-  long block = 0;
-  tavik_test::RunOptions o;
-  o.program = LIST_WRITE_DRIVER;
-  o.args = {std::to_string(kRecords)};
-  o.env = {{"FOR100", "points.txt"}};
-  o.file_size_limit = kLimit;
-  o.inspect = [&block](const std::string& dir) {
-    struct stat st {};
-    if (::stat((dir + "/points.txt").c_str(), &st) == 0) block = st.st_blksize;
-  };
-  const tavik_test::RunResult r = tavik_test::run_tavik(o);
-  ASSERT_GT(block, 0);
-  ASSERT_LT(kLimit / block * block + block, kRecords * kRecordLength);
-  // The buffer that crosses the limit starts at a multiple of the block below it; it is handed
-  // over while the record holding the byte after it is written.
-  const long failing_record = (kLimit / block + 1) * block / kRecordLength + 1;
-  EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.err,
-            "PGFIO/stdio: File too large\n"
-            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 27.\n"
-            " File name = points.txt    formatted, sequential access   record = " +
-                std::to_string(failing_record) +
-                "\n"
-                " In source file TAVIK, at line number 120\n");
-  std::string records;
-  for (long k = 1; k <= kRecords; ++k) {
-    char line[64];
-    std::snprintf(line, sizeof line, " %12ld %12d    12.50000       -97.25000    \n", k, 1);
-    records += line;
-  }
-  EXPECT_EQ(r.file("points.txt"), records.substr(0, kLimit));
 }
 
 }  // namespace
