@@ -52,6 +52,7 @@ TEST(Harness, UnprivilegedRunIsRefusedWhatOnlyRootMayWrite) {
   o.unprivileged = true;
   o.prepare = [](const std::string& dir) { ::chmod((dir + "/NAMELIST_CONF").c_str(), 0444); };
   auto r = run_tavik(o);
+  if (!r.not_run.empty()) GTEST_SKIP() << r.not_run;
   EXPECT_EQ(r.out, "65534\nrefused\n");
   EXPECT_EQ(r.file("f"), "data\n");
 }

@@ -55,6 +55,48 @@ void make_reachable(const std::string& dir) {
   ::chmod(dir.c_str(), 0777);
 }
 
+// Copies the program into dir, which every user may enter, as a file every user may run;
+// returns the copy's path, or "" when it cannot be made.
+std::string copy_program(const std::string& program, const std::string& dir) {
+  std::error_code ec;
+  const std::string copy = dir + "/" + fs::path(program).filename().string();
+  if (::chmod(dir.c_str(), 0755) != 0) return "";
+  if (!fs::copy_file(program, copy, fs::copy_options::overwrite_existing, ec)) return "";
+  if (::chmod(copy.c_str(), 0755) != 0) return "";
+  return copy;
+}
+
+// Whether user 65534 can run the program and enter the run directory: "" when it can,
+// otherwise what it cannot reach.
+std::string unreachable_for_the_unprivileged_user(const std::string& program,
+                                                  const std::string& dir) {
+  pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+    if (::access(program.c_str(), X_OK) != 0) ::_exit(2);
+    if (::access(dir.c_str(), X_OK) != 0) ::_exit(3);
+    ::_exit(0);
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) return "waitpid failed";
+  }
+  const int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  switch (code) {
+    case 0:
+      return "";
+    case 1:
+      return "cannot switch to user 65534";
+    case 2:
+      return "user 65534 cannot run " + program;
+    case 3:
+      return "user 65534 cannot enter the run directory " + dir;
+    default:
+      return "the check of what user 65534 can reach failed";
+  }
+}
+
 }  // namespace
 
 const std::string& RunResult::file(const std::string& name) const {
@@ -67,9 +109,14 @@ bool can_run_unprivileged() {
   return ::geteuid() == 0;
 }
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavik-test-XXXXXX";
+TempDir::TempDir()
+    : TempDir([] {
+        const char* base = std::getenv("TMPDIR");
+        return std::string(base && *base ? base : "/tmp");
+      }()) {}
+
+TempDir::TempDir(const std::string& base) {
+  std::string pattern = base + "/tavik-test-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) fail("mkdtemp");
@@ -108,6 +155,20 @@ RunResult run_tavik(const RunOptions& options) {
   if (options.prepare) options.prepare(dir.path());
 
   std::string program = options.program.empty() ? std::string(TAVIK_EXE) : options.program;
+  // The unprivileged run uses a copy of the program in a directory of its own under /tmp.
+  std::optional<TempDir> program_dir;
+  if (options.unprivileged) {
+    program_dir.emplace("/tmp");
+    const std::string copy = copy_program(program, program_dir->path());
+    RunResult result;
+    if (copy.empty()) {
+      result.not_run = "cannot copy " + program + " to " + program_dir->path();
+      return result;
+    }
+    program = copy;
+    result.not_run = unreachable_for_the_unprivileged_user(program, dir.path());
+    if (!result.not_run.empty()) return result;
+  }
   std::vector<std::string> env_strings;
   if (const char* path = std::getenv("PATH")) env_strings.push_back(std::string("PATH=") + path);
   // A sanitizer build's settings reach the program too.

@@ -23,7 +23,10 @@ struct RunOptions {
   Stream stdin_mode = Stream::dev_null;
   Stream stdout_mode = Stream::pipe;
   Stream stderr_mode = Stream::pipe;
-  // Run as the unprivileged user 65534 (root passes permission checks otherwise).
+  // Run as the unprivileged user 65534 (root passes permission checks otherwise). The program
+  // then runs as a copy in a directory of its own that every user can reach, since the build
+  // tree may lie where only root can enter; when user 65534 can still not reach the copy or
+  // the run directory, the program is not started and RunResult::not_run says why.
   bool unprivileged = false;
   // Address-space limit of the program in bytes (RLIMIT_AS), when set.
   std::optional<unsigned long long> address_space_limit;
@@ -63,7 +66,9 @@ bool can_run_unprivileged();
 // the object goes away.
 class TempDir {
  public:
+  // Under $TMPDIR (or /tmp when it is not set), or under the given directory.
   TempDir();
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
