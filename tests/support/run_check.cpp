@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstddef>
-#include <cstdio>
 
 namespace tavik_test {
 
@@ -92,8 +91,7 @@ std::optional<std::string> cannot_run(const Scenario& s) {
 
 void check_run(const Scenario& s) {
   if (const auto reason = cannot_run(s)) {
-    std::printf("skipped %s: %s\n", s.name.c_str(), reason->c_str());
-    GTEST_SKIP() << *reason;
+    GTEST_SKIP() << s.name << ": " << *reason;
   }
   RunOptions o;
   o.program = s.program;
@@ -119,8 +117,7 @@ void check_run(const Scenario& s) {
   o.timeout_seconds = s.timeout_seconds;
   const RunResult r = run_tavik(o);
   if (!r.not_run.empty()) {
-    std::printf("skipped %s: %s\n", s.name.c_str(), r.not_run.c_str());
-    GTEST_SKIP() << r.not_run;
+    GTEST_SKIP() << s.name << ": " << r.not_run;
   }
   EXPECT_FALSE(r.timed_out);
   expect_text("standard error", r.err, s.err);
