@@ -217,13 +217,6 @@ std::string host_report(int error, const std::string& kind, int unit, const std:
          std::to_string(line) + "\n";
 }
 
-std::string code_report(int code, const std::string& text, int record, int line) {
-  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + text + ".\n" +
-         " File name = NAMELIST_CONF    formatted, sequential access   record = " +
-         std::to_string(record) + "\n In source file TAVIK, at line number " +
-         std::to_string(line) + "\n";
-}
-
 std::string unit_line(const std::string& name, long record) {
   return " File name = " + name +
          "    formatted, sequential access   record = " + std::to_string(record) + "\n";
@@ -453,7 +446,7 @@ std::vector<Scenario> scenarios() {
        .files_after = {{"fort.100", std::nullopt}}},
       {.name = "conf_is_empty",
        .files_before = {conf("")},
-       .err = code_report(228, "end of file reached without finding group", 1, 104),
+       .err = tavik_test::namelist_report(228, 1),
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}}},
       {.name = "conf_one_record_of_10_mb_holding_the_group",
@@ -464,26 +457,26 @@ std::vector<Scenario> scenarios() {
        .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
       {.name = "conf_one_record_of_10_mb_without_the_group",
        .files_before = {conf(std::string(10u << 20, 'x'))},
-       .err = code_report(228, "end of file reached without finding group", 2, 104),
+       .err = tavik_test::namelist_report(228, 2),
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}}},
       {.name = "conf_one_record_of_10_mb_inside_the_group",
        .files_before = {conf("&parmconf im = 3," + big_blanks + "jm = 2," + big_blanks +
                              "nx = 1 /")},
-       .err = code_report(239, "entity name is not member of group", 1, 104),
+       .err = tavik_test::namelist_report(239, 1),
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}}},
       {.name = "conf_nul_inside_the_group",
        .files_before = {conf("&parmconf im = 3\0 /\n"s)},
-       .err = code_report(225, "lexical error-- unknown token type", 1, 104),
+       .err = tavik_test::namelist_report(225, 1),
        .status = 127},
       {.name = "conf_byte_above_127_inside_the_group",
        .files_before = {conf("&parmconf\n im = 3, \xE9 jm = 2 /\n")},
-       .err = code_report(225, "lexical error-- unknown token type", 2, 104),
+       .err = tavik_test::namelist_report(225, 2),
        .status = 127},
       {.name = "conf_nul_and_bytes_above_127_in_a_character_constant",
        .files_before = {conf("&parmconf dlmd = '\0\xFF\x80' /\n"s)},
-       .err = code_report(231, "error on data conversion", 1, 104),
+       .err = tavik_test::namelist_report(231, 1),
        .status = 127},
       {.name = "conf_nul_and_bytes_above_127_before_the_group",
        // Records before the group are passed over whatever they hold.
