@@ -7,7 +7,7 @@ need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 pkgs=(cmake g++ make)
 if [ "$what" = test ]; then
-  pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind util-linux)
+  pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format valgrind util-linux git)
 fi
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
 if [ ${#need[@]} -gt 0 ]; then

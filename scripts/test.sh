@@ -1,65 +1,99 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds (warnings are errors) and runs the whole test
-# suite: the Release build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a bounded run of each fuzz target.
+# The whole test suite, exactly as CI runs it. Installs what is missing, then, stopping at the
+# first failure:
+#   1. checks the formatting of the C++ sources against .clang-format;
+#   2. configures, builds (warnings are errors) and tests the Release build (preset release);
+#   3. runs the install command as on a machine with only a compiler and CMake, into a temporary
+#      prefix, and checks the installed files;
+#   4. runs scripts/example.sh;
+#   5. builds and tests under AddressSanitizer and UndefinedBehaviorSanitizer (preset asan);
+#   6. runs each fuzz target for TAVIK_FUZZ_SECONDS (default 45) seconds (preset fuzz).
+# TAVIK_JOBS (default: the number of processors) sets the parallel build and test jobs.
+#
+# Usage: scripts/test.sh [--clone]
+#   --clone  clone the checkout (its committed HEAD) into a new temporary directory of mode 0700
+#            and run the suite there, as from a checkout that only its owner can enter; the clone
+#            is removed after a pass and kept after a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --clone ]; then
+  parent=$(mktemp -d)
+  chmod 0700 "$parent"
+  trap 'status=$?; if [ $status -eq 0 ]; then rm -rf "$parent"; else echo "clone kept: $parent/tavik"; fi' EXIT
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "note: changes not committed are not in the clone"
+  fi
+  git clone -q --no-hardlinks "$(pwd)" "$parent/tavik"
+  git -C "$parent/tavik" checkout -q --detach "$(git rev-parse HEAD)"
+  echo "== Suite in a clone of $(git rev-parse --short HEAD) at $parent/tavik" \
+       "(directory mode $(stat -c %a "$parent"))"
+  bash "$parent/tavik/scripts/test.sh"
+  exit
+fi
+[ $# -eq 0 ] || { echo "usage: scripts/test.sh [--clone]" >&2; exit 2; }
+
 bash scripts/install-deps.sh test
-jobs=$(nproc)
+jobs=${TAVIK_JOBS:-$(nproc)}
+root=$(pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 # Each skipped test of a build with its reason: the test's file and line, then what it printed.
 print_skips() {
   awk '/: Skipped$/ { where = $1; getline; print "skipped: " where " " $0 }' \
     "$1/Testing/Temporary/LastTest.log"
 }
 
+echo "== Format: clang-format --dry-run --Werror with .clang-format"
+clang-format --version
+find app grid products textio tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  sort -z | xargs -0 clang-format --dry-run --Werror
+
 echo "== Release build and tests"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAVIK_WERROR=ON -DTAVIK_TESTS=ON -DTAVIK_BENCH=ON
-cmake --build build/release -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+cmake --preset release
+cmake --build --preset release -j"$jobs"
+ctest --preset release -j"$jobs"
 print_skips build/release
 
+echo "== Install command without GoogleTest and Google Benchmark, into a temporary prefix"
+prefix=$scratch/prefix
+cmake -S . -B build/install -DTAVIK_WERROR=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+cmake --build build/install -j"$jobs"
+cmake --install build/install --prefix "$prefix"
+installed=$(cd "$prefix" && find . ! -type d | sort)
+expected=$(printf '%s\n' ./bin/tavik ./share/man/man1/tavik.1)
+if [ "$installed" != "$expected" ]; then
+  printf 'installed files differ; expected:\n%s\ninstalled:\n%s\n' "$expected" "$installed"
+  exit 1
+fi
+cmp man/tavik.1 "$prefix/share/man/man1/tavik.1"
+"$prefix/bin/tavik" --version
+# The installed program makes the same records as the tested one.
+mkdir "$scratch/installed-run"
+cp examples/NAMELIST_CONF "$scratch/installed-run/"
+(cd "$scratch/installed-run" && "$prefix/bin/tavik" > stdout)
+(cd "$scratch/installed-run" &&
+  FOR100=fort.100.release FOR110=fort.110.release "$root/build/release/app/tavik" > stdout.release)
+for f in stdout fort.100 fort.110; do cmp "$scratch/installed-run/$f" "$scratch/installed-run/$f.release"; done
+echo "installed: ${installed//$'\n'/ } (same records as the Release build)"
+
+echo "== Example: scripts/example.sh"
+bash scripts/example.sh
+
 echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and tests"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR=ON -DTAVIK_SANITIZE=ON \
-  -DTAVIK_BENCH=OFF
-cmake --build build/asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=99 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j"$jobs"
+cmake --preset asan
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
 print_skips build/asan
 
 echo "== Fuzz targets (clang, libFuzzer): a bounded run of each over its corpus and regressions"
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DTAVIK_FUZZ=ON -DTAVIK_TESTS=OFF -DTAVIK_BENCH=OFF -DTAVIK_WERROR=ON
-cmake --build build/fuzz -j"$jobs"
-root=$(pwd)
-fuzz_seconds=${TAVIK_FUZZ_SECONDS:-45}
-artifacts="$root/build/fuzz/artifacts"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$artifacts"
-targets=(namelist format_compile)
-pids=()
-for target in "${targets[@]}"; do
-  # New inputs go to a scratch corpus; the committed inputs are only read. Paths are absolute:
-  # each target works in a private directory of its own.
-  mkdir -p "$scratch/$target"
-  corpora=("$scratch/$target" "$root/fuzz/corpus/$target")
-  found="$root/tests/data/fuzz-regressions/$target"
-  [ -d "$found" ] && corpora+=("$found")
-  "$root/build/fuzz/fuzz/${target}_fuzz" -max_total_time="$fuzz_seconds" -timeout=20 \
-    -dict="$root/fuzz/$target.dict" -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
-    "${corpora[@]}" > "$scratch/$target.log" 2>&1 &
-  pids+=($!)
-done
-failed=0
-for i in "${!targets[@]}"; do
-  target=${targets[$i]}
-  if wait "${pids[$i]}"; then
-    grep -E 'stat::(number_of_executed_units|average_exec_per_sec)' "$scratch/$target.log" |
-      sed "s/^/$target: /"
-  else
-    failed=1
-    echo "fuzz target $target found a fault (input kept under $artifacts):"
-    tail -n 60 "$scratch/$target.log"
-  fi
-done
-exit $failed
+cmake --preset fuzz -DTAVIK_FUZZ_SECONDS="${TAVIK_FUZZ_SECONDS:-45}"
+cmake --build --preset fuzz -j"$jobs"
+if ! ctest --preset fuzz -j2; then
+  echo "a fuzz target found a fault (input kept under $root/build/fuzz/artifacts)"
+  exit 1
+fi
+awk '/^[0-9]+\/[0-9]+ Test: / { target = $3 }
+     /^stat::(number_of_executed_units|average_exec_per_sec)/ { print target ": " $0 }' \
+  build/fuzz/Testing/Temporary/LastTest.log
