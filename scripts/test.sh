@@ -38,24 +38,26 @@ jobs=${TAVIK_JOBS:-$(nproc)}
 root=$(pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A stage's heading, with the seconds since the start.
+stage() { echo "== [${SECONDS} s] $*"; }
 # Each skipped test of a build with its reason: the test's file and line, then what it printed.
 print_skips() {
   awk '/: Skipped$/ { where = $1; getline; print "skipped: " where " " $0 }' \
     "$1/Testing/Temporary/LastTest.log"
 }
 
-echo "== Format: clang-format --dry-run --Werror with .clang-format"
+stage "Format: clang-format --dry-run --Werror with .clang-format"
 clang-format --version
 find app grid products textio tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
   sort -z | xargs -0 clang-format --dry-run --Werror
 
-echo "== Release build and tests"
+stage "Release build and tests"
 cmake --preset release
 cmake --build --preset release -j"$jobs"
 ctest --preset release -j"$jobs"
 print_skips build/release
 
-echo "== Install command without GoogleTest and Google Benchmark, into a temporary prefix"
+stage "Install command without GoogleTest and Google Benchmark, into a temporary prefix"
 prefix=$scratch/prefix
 cmake -S . -B build/install -DTAVIK_WERROR=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
@@ -78,16 +80,16 @@ cp examples/NAMELIST_CONF "$scratch/installed-run/"
 for f in stdout fort.100 fort.110; do cmp "$scratch/installed-run/$f" "$scratch/installed-run/$f.release"; done
 echo "installed: ${installed//$'\n'/ } (same records as the Release build)"
 
-echo "== Example: scripts/example.sh"
+stage "Example: scripts/example.sh"
 bash scripts/example.sh
 
-echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and tests"
+stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and tests"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
 print_skips build/asan
 
-echo "== Fuzz targets (clang, libFuzzer): a bounded run of each over its corpus and regressions"
+stage "Fuzz targets (clang, libFuzzer): a bounded run of each over its corpus and regressions"
 cmake --preset fuzz -DTAVIK_FUZZ_SECONDS="${TAVIK_FUZZ_SECONDS:-45}"
 cmake --build --preset fuzz -j"$jobs"
 if ! ctest --preset fuzz -j2; then
@@ -97,3 +99,4 @@ fi
 awk '/^[0-9]+\/[0-9]+ Test: / { target = $3 }
      /^stat::(number_of_executed_units|average_exec_per_sec)/ { print target ": " $0 }' \
   build/fuzz/Testing/Temporary/LastTest.log
+stage "All stages passed"
