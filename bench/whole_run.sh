@@ -54,7 +54,7 @@ fi
 
 if [ $do_build = 1 ]; then
   bash scripts/install-deps.sh build
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIK_BENCH=ON >/dev/null
   cmake --build "$build" -j4 --target tavik_baseline tavik_floor_transform >/dev/null
   if ! cmake --build "$build" -j4 --target tavik >"$build/whole_run-build.log" 2>&1; then
     echo "BUILD FAILED: tavik (see $build/whole_run-build.log); measuring without it" >&2
