@@ -180,5 +180,10 @@ int main(int argc, char** argv) {
   for (const Product& product : kProducts) {
     if (wanted[product.id]) ok = product.write(grid, settings, targets[product.id]) && ok;
   }
-  return ok ? 0 : 1;
+  if (ok) return 0;
+  // After a failed write the HDF5 library under netCDF keeps the file it could not close, and
+  // its exit handler then faults on it; the process ends without running the exit handlers,
+  // once its own streams are flushed.
+  std::fflush(nullptr);
+  ::_exit(1);
 }
