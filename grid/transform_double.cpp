@@ -34,7 +34,17 @@ void sincos_degrees(double degrees, double& s, double& c) {
 }
 
 double normalise_degrees(double lon) {
-  double r = std::remainder(lon, 360.0);  // [-180, 180]
+  // Within a turn of the range one exact addition or subtraction of 360 does it (between 180
+  // and 720 in magnitude the difference with 360 is exact); the exact remainder otherwise.
+  if (lon > -180.0 && lon <= 180.0) return lon;
+  double r;
+  if (lon > 180.0 && lon <= 540.0) {
+    r = lon - 360.0;
+  } else if (lon <= -180.0 && lon > -540.0) {
+    r = lon + 360.0;
+  } else {
+    r = std::remainder(lon, 360.0);  // [-180, 180]
+  }
   if (r <= -180.0) r += 360.0;
   return r;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -131,39 +132,54 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   return v;
 }
 
+// Writes one band of rows of every variable.
+void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool bounds,
+                std::vector<int>& index) {
+  const std::size_t start[3] = {static_cast<std::size_t>(band.J_first - 1), 0, 0};
+  const std::size_t count[3] = {static_cast<std::size_t>(band.rows), static_cast<std::size_t>(IM),
+                                4};
+  check(nc_put_vara_double(ncid, v.lat, start, count, band.lat.data()), "lat");
+  check(nc_put_vara_double(ncid, v.lon, start, count, band.lon.data()), "lon");
+  if (bounds) {
+    check(nc_put_vara_double(ncid, v.lat_bnds, start, count, band.lat_bnds.data()), "lat_bnds");
+    check(nc_put_vara_double(ncid, v.lon_bnds, start, count, band.lon_bnds.data()), "lon_bnds");
+  }
+  index.resize(band.lat.size());
+  for (int64_t r = 0; r < band.rows; ++r) {
+    for (int64_t i = 0; i < IM; ++i) index[static_cast<std::size_t>(r * IM + i)] = int(i + 1);
+  }
+  check(nc_put_vara_int(ncid, v.I, start, count, index.data()), "I");
+  for (int64_t r = 0; r < band.rows; ++r) {
+    std::fill_n(index.begin() + r * IM, IM, static_cast<int>(band.J_first + r));
+  }
+  check(nc_put_vara_int(ncid, v.J, start, count, index.data()), "J");
+}
+
 void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   std::size_t chunk_rows, chunk_columns;
   chunk_shape(grid, settings, chunk_rows, chunk_columns);
-  // Bands of whole chunk rows, so that every chunk is written whole, once.
+  // Bands of whole chunk rows, so that every chunk is written whole, once; the next band is
+  // computed while the library writes the current one.
   const Coordinates coordinates(grid, settings.values, settings.bounds);
-  const int64_t per_band = std::max<int64_t>(1, (1 << 20) / IM);
+  const int64_t per_band = std::max<int64_t>(1, (1 << 18) / IM);
   const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
                             static_cast<int64_t>(chunk_rows);
   Progress progress(settings.progress, "writing", JM);
-  Band band;
+  Band bands[2];
   std::vector<int> index;
-  for (int64_t J0 = 1; J0 <= JM; J0 += band_rows) {
-    coordinates.fill(J0, band_rows, band);
-    const std::size_t start[3] = {static_cast<std::size_t>(J0 - 1), 0, 0};
-    const std::size_t count[3] = {static_cast<std::size_t>(band.rows), static_cast<std::size_t>(IM),
-                                  4};
-    check(nc_put_vara_double(ncid, v.lat, start, count, band.lat.data()), "lat");
-    check(nc_put_vara_double(ncid, v.lon, start, count, band.lon.data()), "lon");
-    if (settings.bounds) {
-      check(nc_put_vara_double(ncid, v.lat_bnds, start, count, band.lat_bnds.data()), "lat_bnds");
-      check(nc_put_vara_double(ncid, v.lon_bnds, start, count, band.lon_bnds.data()), "lon_bnds");
+  auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
+    coordinates.fill(J0, band_rows, *band);
+  };
+  std::future<void> next = std::async(std::launch::async, compute, int64_t{1}, &bands[0]);
+  int current = 0;
+  for (int64_t J0 = 1; J0 <= JM; J0 += band_rows, current ^= 1) {
+    next.get();
+    if (J0 + band_rows <= JM) {
+      next = std::async(std::launch::async, compute, J0 + band_rows, &bands[current ^ 1]);
     }
-    index.resize(band.lat.size());
-    for (int64_t r = 0; r < band.rows; ++r) {
-      for (int64_t i = 0; i < IM; ++i) index[static_cast<std::size_t>(r * IM + i)] = int(i + 1);
-    }
-    check(nc_put_vara_int(ncid, v.I, start, count, index.data()), "I");
-    for (int64_t r = 0; r < band.rows; ++r) {
-      std::fill_n(index.begin() + r * IM, IM, static_cast<int>(J0 + r));
-    }
-    check(nc_put_vara_int(ncid, v.J, start, count, index.data()), "J");
-    progress.advance(J0 + band.rows - 1);
+    write_band(ncid, v, bands[current], IM, settings.bounds, index);
+    progress.advance(J0 + bands[current].rows - 1);
   }
 }
 
