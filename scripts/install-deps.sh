@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh [build|test]
 # tavik needs only the compiler and CMake; tavik-grid also needs the netCDF C library, left out
 # with TAVIK_GRID=OFF in the environment. The tests read the grid products back with the netCDF
-# tools, CDO, GDAL and PROJ (the library is the geometry's oracle, the tools check the CRS).
+# tools, CDO, GDAL, PROJ and cartopy (the PROJ library is the geometry's oracle; the tools
+# check the files and the CRS).
 set -euo pipefail
 what=${1:-test}
 need=()
@@ -15,7 +16,7 @@ fi
 if [ "$what" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind util-linux)
   if [ "${TAVIK_GRID:-ON}" != OFF ]; then
-    pkgs+=(netcdf-bin cdo gdal-bin proj-bin libproj-dev)
+    pkgs+=(netcdf-bin cdo gdal-bin proj-bin libproj-dev python3-cartopy)
   fi
 fi
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done

@@ -318,6 +318,42 @@ TEST(GridCli, Cs2csWithTheCrsLineGivesTheGridsPoints) {
   }
 }
 
+// The cartopy call --crs prints, evaluated by cartopy itself, takes every rotated mass point to
+// the products' geographic point.
+TEST(GridCli, CartopyCallDescribesTheGrid) {
+  TempDir probe;
+  // Debian's own Python, where python3-cartopy installs (an interpreter earlier on PATH may
+  // not have it).
+  if (shell(probe.path(), "/usr/bin/python3 -c 'import cartopy'").status != 0) {
+    GTEST_SKIP() << "cartopy not installed (python3-cartopy)";
+  }
+  static const char script[] = R"(
+import sys, cartopy, cartopy.crs
+IM, JM, D = 9, 9, 2.0
+crs = eval([l for l in open("crs.txt") if "RotatedPole" in l][0].strip(), {"cartopy": cartopy})
+geo = cartopy.crs.Geodetic(globe=crs.globe)
+worst = 0.0
+for line in open("g.csv").read().splitlines()[1:]:
+    i, j, lat, lon = line.split(",")
+    i, j = int(i), int(j)
+    c = 2 * (i - 1) + (j + 1) % 2
+    x, y = geo.transform_point(-(IM - 1) * D + c * D, -((JM - 1) / 2) * D + (j - 1) * D, crs)
+    worst = max(worst, abs(float(lat) - y), abs((float(lon) - x + 180) % 360 - 180))
+print(worst)
+)";
+  for (const grid::GridParameters& p : {grid::GridParameters{9, 9, 2.0f, 2.0f, -97.0f, 40.0f},
+                                        grid::GridParameters{9, 9, 2.0f, 2.0f, -60.0f, -45.0f},
+                                        grid::GridParameters{9, 9, 2.0f, 2.0f, 180.0f, 89.0f}}) {
+    TempDir dir;
+    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    write_file(dir / "check.py", script);
+    ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--crs --csv=g.csv > crs.txt").status, 0);
+    const tavik_test::Shell check = shell(dir.path(), "/usr/bin/python3 check.py");
+    ASSERT_EQ(check.status, 0) << check.out;
+    EXPECT_LT(std::strtod(check.out.c_str(), nullptr), 1e-9) << p.TLM0D << " " << p.TPH0D;
+  }
+}
+
 // tavik itself links none of the libraries of the grid products.
 TEST(GridCli, TavikLinksNoneOfTheProductLibraries) {
   TAVIK_NEED_TOOL("ldd");
