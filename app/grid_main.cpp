@@ -2,9 +2,11 @@
 // product the options name, from one table that maps an option to its writer.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "grid/parameters.h"
@@ -16,6 +18,29 @@
 
 namespace {
 
+// The products, in the order they are written: each is one row, which gives its option and
+// its writer. An option with a FILE value writes there ("-": standard output, where the form
+// allows it); one without a value writes to standard output.
+struct Product {
+  const char* option;  // long name, without "--"
+  app::Argument argument;
+  const char* help;
+  bool to_stdout;  // whether FILE may be "-"
+  products::Writer write;
+};
+const Product kProducts[] = {
+    {"netcdf", app::Argument::required, "write the grid as CF NetCDF-4 to FILE", false,
+     products::write_netcdf},
+    {"csv", app::Argument::required, "write i,j,lat,lon lines to FILE ('-': stdout)", true,
+     products::write_csv},
+    {"griddes", app::Argument::required, "write a CDO grid description to FILE ('-': stdout)", true,
+     products::write_griddes},
+    {"crs", app::Argument::none, "print the CF, PROJ and cartopy forms of the grid's CRS", true,
+     products::write_crs},
+};
+constexpr std::size_t kProductCount = sizeof kProducts / sizeof kProducts[0];
+
+// The settings' options; the products' options take the ids kFirstProduct + their row.
 enum Id {
   kNamelist,
   kValues,
@@ -24,24 +49,35 @@ enum Id {
   kChunk,
   kProgress,
   kNoProgress,
-  kNetcdf,
-  kCsv,
-  kGriddes,
-  kCrs,
+  kFirstProduct,
 };
 
-// The products, in the order they are written. A product whose option takes no value writes
-// to standard output.
-struct Product {
-  Id id;
-  products::Writer write;
-};
-const Product kProducts[] = {
-    {kNetcdf, products::write_netcdf},
-    {kCsv, products::write_csv},
-    {kGriddes, products::write_griddes},
-    {kCrs, products::write_crs},
-};
+std::vector<app::Option> options() {
+  std::vector<app::Option> all = {
+      {"namelist", 'n', app::Argument::required, "FILE",
+       "read parmconf from FILE instead of NAMELIST_CONF", kNamelist},
+  };
+  for (std::size_t k = 0; k < kProductCount; ++k) {
+    const Product& p = kProducts[k];
+    all.push_back({p.option, 0, p.argument,
+                   p.argument == app::Argument::required ? "FILE" : nullptr, p.help,
+                   static_cast<int>(kFirstProduct + k)});
+  }
+  const std::vector<app::Option> settings = {
+      {"values", 0, app::Argument::required, "WHICH",
+       "double (default) or legacy: the fort.100 single-precision values", kValues},
+      {"no-bounds", 0, app::Argument::none, nullptr, "leave out the cell corners", kNoBounds},
+      {"deflate", 0, app::Argument::required, "N", "NetCDF deflate level 0 to 9 (default 0)",
+       kDeflate},
+      {"chunk", 0, app::Argument::required, "ROWSxCOLS", "NetCDF chunk shape (rows x columns)",
+       kChunk},
+      {"progress", 0, app::Argument::none, nullptr,
+       "show progress on standard error, even when it is not a terminal", kProgress},
+      {"no-progress", 0, app::Argument::none, nullptr, "show no progress", kNoProgress},
+  };
+  all.insert(all.end(), settings.begin(), settings.end());
+  return all;
+}
 
 const app::Program kTavikGrid = {
     "tavik-grid",
@@ -55,28 +91,7 @@ const app::Program kTavikGrid = {
     "the coordinates with a double-precision rotated-pole transform (or, with\n"
     "--values=legacy, takes the single-precision values of tavik's fort.100 records).\n"
     "Writes only what the product options name; at least one is needed.\n",
-    {
-        {"namelist", 'n', app::Argument::required, "FILE",
-         "read parmconf from FILE instead of NAMELIST_CONF", kNamelist},
-        {"netcdf", 0, app::Argument::required, "FILE", "write the grid as CF NetCDF-4 to FILE",
-         kNetcdf},
-        {"csv", 0, app::Argument::required, "FILE", "write i,j,lat,lon lines to FILE ('-': stdout)",
-         kCsv},
-        {"griddes", 0, app::Argument::required, "FILE",
-         "write a CDO grid description to FILE ('-': stdout)", kGriddes},
-        {"crs", 0, app::Argument::none, nullptr,
-         "print the CF, PROJ and cartopy forms of the grid's CRS", kCrs},
-        {"values", 0, app::Argument::required, "WHICH",
-         "double (default) or legacy: the fort.100 single-precision values", kValues},
-        {"no-bounds", 0, app::Argument::none, nullptr, "leave out the cell corners", kNoBounds},
-        {"deflate", 0, app::Argument::required, "N", "NetCDF deflate level 0 to 9 (default 0)",
-         kDeflate},
-        {"chunk", 0, app::Argument::required, "ROWSxCOLS", "NetCDF chunk shape (rows x columns)",
-         kChunk},
-        {"progress", 0, app::Argument::none, nullptr,
-         "show progress on standard error, even when it is not a terminal", kProgress},
-        {"no-progress", 0, app::Argument::none, nullptr, "show no progress", kNoProgress},
-    },
+    options(),
     "Progress is shown by default for grids of more than 10^7 points when standard error is a\n"
     "terminal.\n"
     "\n"
@@ -109,8 +124,8 @@ int main(int argc, char** argv) {
 
   products::Settings settings;
   std::string namelist = "NAMELIST_CONF";
-  std::string targets[kCrs + 1];
-  bool wanted[kCrs + 1] = {};
+  std::string targets[kProductCount];
+  bool wanted[kProductCount] = {};
   int progress = -1;  // -1: when standard error is a terminal and the grid is large
   for (const app::Given& g : given) {
     switch (g.id) {
@@ -130,8 +145,9 @@ int main(int argc, char** argv) {
         settings.bounds = false;
         break;
       case kDeflate:
-        if (g.value.size() != 1 || g.value[0] < '0' || g.value[0] > '9')
+        if (g.value.size() != 1 || g.value[0] < '0' || g.value[0] > '9') {
           invalid("deflate", g.value);
+        }
         settings.deflate_level = g.value[0] - '0';
         break;
       case kChunk: {
@@ -147,20 +163,30 @@ int main(int argc, char** argv) {
       case kNoProgress:
         progress = 0;
         break;
-      default:
-        wanted[g.id] = true;
-        targets[g.id] = g.id == kCrs ? "-" : g.value;
-        if (targets[g.id].empty())
-          invalid(g.id == kNetcdf ? "netcdf" : g.id == kCsv ? "csv" : "griddes", g.value);
+      default: {
+        // A product: the last of its options counts.
+        const auto k = static_cast<std::size_t>(g.id - kFirstProduct);
+        const Product& product = kProducts[k];
+        if (product.argument == app::Argument::required) {
+          if (g.value.empty()) invalid(product.option, g.value);
+          if (g.value == "-" && !product.to_stdout) {
+            app::usage_error(kTavikGrid, std::string("--") + product.option +
+                                             " needs a file name; it cannot go to standard output");
+          }
+        }
+        wanted[k] = true;
+        targets[k] = product.argument == app::Argument::required ? g.value : "-";
         break;
+      }
     }
   }
-  if (!wanted[kNetcdf] && !wanted[kCsv] && !wanted[kGriddes] && !wanted[kCrs]) {
-    app::usage_error(kTavikGrid, "no product named: give --netcdf, --csv, --griddes or --crs");
-  }
-  if (wanted[kNetcdf] && targets[kNetcdf] == "-") {
-    app::usage_error(kTavikGrid,
-                     "--netcdf needs a file name; a NetCDF file cannot go to standard output");
+  if (std::find(std::begin(wanted), std::end(wanted), true) == std::end(wanted)) {
+    std::string names;
+    for (std::size_t k = 0; k < kProductCount; ++k) {
+      names += k == 0 ? "" : k + 1 == kProductCount ? " or " : ", ";
+      names += std::string("--") + kProducts[k].option;
+    }
+    app::usage_error(kTavikGrid, "no product named: give " + names);
   }
 
   grid::GridParameters p;
@@ -177,8 +203,8 @@ int main(int argc, char** argv) {
   settings.progress = progress >= 0 ? progress == 1 : (points > 10000000 && ::isatty(2));
 
   bool ok = true;
-  for (const Product& product : kProducts) {
-    if (wanted[product.id]) ok = product.write(grid, settings, targets[product.id]) && ok;
+  for (std::size_t k = 0; k < kProductCount; ++k) {
+    if (wanted[k]) ok = kProducts[k].write(grid, settings, targets[k]) && ok;
   }
   if (ok) return 0;
   // After a failed write the HDF5 library under netCDF keeps the file it could not close, and

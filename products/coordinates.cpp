@@ -73,14 +73,13 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
   const int64_t threads =
       std::min<int64_t>({hardware, 8, rows, std::max<int64_t>(1, work / 65536)});
   if (threads <= 1) {
-    fill_rows(J_first, rows, band, 0, rows);
+    fill_rows(J_first, band, 0, rows);
     return;
   }
   std::vector<std::thread> pool;
   for (int64_t t = 0; t < threads; ++t) {
     const int64_t r0 = rows * t / threads, r1 = rows * (t + 1) / threads;
-    pool.emplace_back(
-        [this, J_first, rows, &band, r0, r1] { fill_rows(J_first, rows, band, r0, r1); });
+    pool.emplace_back([this, J_first, &band, r0, r1] { fill_rows(J_first, band, r0, r1); });
   }
   for (std::thread& t : pool) t.join();
 }
@@ -91,9 +90,7 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
 // so row r's are k = 0 .. IM at column 2 k - 1 + mass_parity(r); a cell's east and west
 // corners are k = I and I - 1 of its own row, its south and north corners
 // k = I - 1 + mass_parity(J) of the rows beside it.
-void Coordinates::fill_rows(int64_t J_first, int64_t rows, Band& band, int64_t r0,
-                            int64_t r1) const {
-  (void)rows;
+void Coordinates::fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1) const {
   const grid::RotatedGrid& g = grid_.rotated;
   const auto IM = static_cast<std::size_t>(IM_);
   const bool legacy = values_ == Values::legacy;

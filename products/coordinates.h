@@ -30,7 +30,7 @@ class Coordinates {
   int64_t rows_for(int64_t points) const;
 
  private:
-  void fill_rows(int64_t J_first, int64_t rows, Band& band, int64_t r0, int64_t r1) const;
+  void fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1) const;
 
   const Grid& grid_;
   Values values_;

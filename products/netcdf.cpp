@@ -155,7 +155,8 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
   check(nc_put_vara_int(ncid, v.J, start, count, index.data()), "J");
 }
 
-void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
+void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings,
+                const std::string& target) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   std::size_t chunk_rows, chunk_columns;
   chunk_shape(grid, settings, chunk_rows, chunk_columns);
@@ -165,7 +166,7 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
   const int64_t per_band = std::max<int64_t>(1, (1 << 18) / IM);
   const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
                             static_cast<int64_t>(chunk_rows);
-  Progress progress(settings.progress, "writing", JM);
+  Progress progress(settings.progress, target, JM);
   Band bands[2];
   std::vector<int> index;
   auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
@@ -192,7 +193,7 @@ bool write_netcdf(const Grid& grid, const Settings& settings, const std::string&
     check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
     const Variables v = define(ncid, grid, settings);
     check(nc_enddef(ncid), "define");
-    write_data(ncid, v, grid, settings);
+    write_data(ncid, v, grid, settings, target);
     const int id = ncid;
     ncid = -1;
     check(nc_close(id), "close");

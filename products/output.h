@@ -11,7 +11,7 @@ namespace products {
 void append_number(std::string& out, double value);
 std::string number_text(double value);
 
-// "tavik-grid: TARGET: WHY" on standard error; with removed, the partial file is named as gone.
+// "tavik-grid: TARGET: WHY" on standard error.
 void report_failure(const std::string& target, const std::string& why);
 
 // After a failed write: removes what was left at path when it is a regular file (a device such

@@ -49,8 +49,7 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--chunk=0x5", "--netcdf=g.nc"}, "tavik-grid: invalid argument '0x5' for '--chunk'\n"},
       {{"--chunk=16", "--netcdf=g.nc"}, "tavik-grid: invalid argument '16' for '--chunk'\n"},
       {{"--chunk=16x", "--netcdf=g.nc"}, "tavik-grid: invalid argument '16x' for '--chunk'\n"},
-      {{"--netcdf=-"},
-       "tavik-grid: --netcdf needs a file name; a NetCDF file cannot go to standard output\n"},
+      {{"--netcdf=-"}, "tavik-grid: --netcdf needs a file name; it cannot go to standard output\n"},
       {{"--csv="}, "tavik-grid: invalid argument '' for '--csv'\n"},
       {{"--netcdf"}, "tavik-grid: option '--netcdf' requires an argument\n"},
       {{"--crs=yes"}, "tavik-grid: option '--crs' doesn't allow an argument\n"},
@@ -197,7 +196,7 @@ TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
   EXPECT_EQ(quiet.err, "");  // standard error is a pipe, not a terminal
   const RunResult shown = run_grid({"--netcdf=g.nc", "--progress"});
   EXPECT_EQ(shown.status, 0);
-  EXPECT_NE(shown.err.find("\rtavik-grid: writing: 100%\n"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("\rtavik-grid: g.nc: 100%\n"), std::string::npos) << shown.err;
   const RunResult off = run_grid({"--progress", "--no-progress", "--netcdf=g.nc"});
   EXPECT_EQ(off.err, "");
 }
