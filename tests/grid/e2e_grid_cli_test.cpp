@@ -201,6 +201,30 @@ TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
   EXPECT_EQ(off.err, "");
 }
 
+// On a terminal the progress line appears by itself for grids over 10^7 points only.
+TEST(GridCli, ProgressOnATerminalForLargeGrids) {
+  TAVIK_NEED_TOOL("script");
+  const struct {
+    grid::GridParameters p;
+    bool shown;
+  } cases[] = {
+      {{3163, 3163, 0.01f, 0.01f, 10.0f, 50.0f}, true},   // 10004569 points
+      {{3162, 3162, 0.01f, 0.01f, 10.0f, 50.0f}, false},  // 9998244 points
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir / "NAMELIST_CONF", namelist_text(c.p));
+    // script runs the program on a pseudo-terminal and copies what it wrote there.
+    const tavik_test::Shell r = shell(dir.path(), std::string("script -qefc \"'") + TAVIK_GRID_EXE +
+                                                      "' --netcdf=g.nc --no-bounds\" /dev/null");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("\rtavik-grid: g.nc: 100%") != std::string::npos, c.shown) << r.out;
+    if (!c.shown) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
 // Every CSV value reads back as the double the NetCDF file holds (the shortest text that
 // round-trips), in the same point order.
 TEST(GridCli, CsvRoundTripsTheNetcdfValues) {
