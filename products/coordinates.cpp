@@ -1,6 +1,7 @@
 #include "products/coordinates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "grid/longitude.h"
@@ -133,7 +134,8 @@ void Coordinates::fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1)
     const grid::GeoPoint* north = ring[2];
     const auto sn = static_cast<std::size_t>(p);  // k of the south and north corners is I - 1 + p
     for (std::size_t i = 0; i < IM; ++i) {
-      const double lon = band.lon[base + i];
+      // A legacy centre may be NaN (near the poles); its corners then keep their own range.
+      const double lon = std::isfinite(band.lon[base + i]) ? band.lon[base + i] : 0.0;
       const grid::GeoPoint corners[4] = {south[i + sn], own[i + 1], north[i + sn], own[i]};
       double* lat_b = &band.lat_bnds[4 * (base + i)];
       double* lon_b = &band.lon_bnds[4 * (base + i)];

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "grid/longitude.h"
+#include "grid/transform.h"
 #include "grid_cases.h"
 #include "grid_support.h"
 
@@ -233,61 +237,108 @@ TEST(GridNetcdf, GdalReadsTheRotatedPole) {
   EXPECT_EQ(std::remainder(lon_0 - (-97.0), 360.0), 0.0) << srs.out;
 }
 
-// --values=legacy carries tavik's single-precision values: every value is a float, and it is
-// the value fort.100 shows in its seven digits; the double transform differs from it where the
-// legacy arithmetic is coarse (on the rotated centre meridian).
-TEST(GridNetcdf, LegacyValuesAreThoseOfTheRecords) {
-  Made m(kExample, "--netcdf=legacy.nc --values=legacy");
-  ASSERT_EQ(m.run.status, 0) << m.run.out;
-  const tavik_test::Shell legacy_run = shell(m.dir.path(), std::string("'") + TAVIK_EXE + "'");
-  ASSERT_EQ(legacy_run.status, 0) << legacy_run.out;
-  ASSERT_EQ(tavik_grid(m.dir.path(), "--netcdf=double.nc").status, 0);
-  const std::vector<double> lat = read_doubles(m.dir / "legacy.nc", "lat");
-  const std::vector<double> lon = read_doubles(m.dir / "legacy.nc", "lon");
-  const std::vector<double> exact_lon = read_doubles(m.dir / "double.nc", "lon");
-  std::istringstream records(tavik_test::read_file(m.dir / "fort.100"));
-  std::size_t k = 0;
-  int I, J;
-  std::string lat_text, lon_text;
-  // The value a seven-digit field shows: the float's exact decimal expansion (the C library
-  // prints it in full) rounded once at the seventh digit, half away from zero.
-  auto shown = [](double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.40e", double(float(v)));
-    std::string digits;
-    const char* t = text + (text[0] == '-' ? 1 : 0);
-    for (const char* c = t; *c != 'e'; ++c) {
-      if (*c != '.') digits += *c;
-    }
-    int exponent = std::atoi(std::strchr(text, 'e') + 1);
-    std::string kept = digits.substr(0, 7);
-    if (digits[7] >= '5') {
-      int i = 6;
-      while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-      if (i >= 0) {
-        ++kept[i];
-      } else {
-        kept = "1" + kept.substr(0, 6);
-        ++exponent;
-      }
-    }
-    const std::string rounded = std::string(text[0] == '-' ? "-" : "") + kept[0] + "." +
-                                kept.substr(1) + "e" + std::to_string(exponent);
-    return std::strtod(rounded.c_str(), nullptr);
-  };
-  while (records >> I >> J >> lat_text >> lon_text) {
-    ASSERT_LT(k, lat.size());
-    EXPECT_EQ(I, int(k % 91) + 1);
-    EXPECT_EQ(lat[k], double(float(lat[k])));
-    EXPECT_EQ(lon[k], double(float(lon[k])));
-    EXPECT_EQ(shown(lat[k]), std::strtod(lat_text.c_str(), nullptr)) << I << "," << J;
-    EXPECT_EQ(shown(lon[k]), std::strtod(lon_text.c_str(), nullptr)) << I << "," << J;
-    ++k;
+// The value a field of fort.100 with `digits` significant digits shows: the float's exact
+// decimal expansion (the C library prints it in full) rounded once at the last digit, half away
+// from zero.
+double shown(double v, std::size_t sig) {
+  if (std::isnan(v)) return v;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.40e", double(float(v)));
+  std::string digits;
+  const char* t = text + (text[0] == '-' ? 1 : 0);
+  for (const char* c = t; *c != 'e'; ++c) {
+    if (*c != '.') digits += *c;
   }
-  EXPECT_EQ(k, lat.size());
+  int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  std::string kept = digits.substr(0, sig);
+  if (digits[sig] >= '5') {
+    int i = static_cast<int>(sig) - 1;
+    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+    if (i >= 0) {
+      ++kept[i];
+    } else {
+      kept = "1" + kept.substr(0, sig - 1);
+      ++exponent;
+    }
+  }
+  const std::string rounded = std::string(text[0] == '-' ? "-" : "") + kept[0] + "." +
+                              kept.substr(1) + "e" + std::to_string(exponent);
+  return std::strtod(rounded.c_str(), nullptr);
+}
+
+// The significant digits of a field: those of its mantissa after any leading zeros.
+std::size_t significant_digits(const std::string& field) {
+  std::size_t n = 0;
+  bool leading = true;
+  for (char c : field) {
+    if (c == 'E' || c == 'e') break;
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++n;
+  }
+  return n;
+}
+
+::testing::AssertionResult same_value(double value, const std::string& field) {
+  const double recorded = std::strtod(field.c_str(), nullptr);
+  const double shown_value = shown(value, significant_digits(field));
+  if (std::isnan(shown_value) ? std::isnan(recorded) : shown_value == recorded) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << shown_value << " where fort.100 has " << field;
+}
+
+// --values=legacy carries tavik's single-precision values: every value is a float, and it is
+// the value fort.100 shows in its digits, NaN where fort.100 has NaN (near the pole);
+// the corners stay finite. On the example the double transform differs from the legacy values
+// where the legacy arithmetic is coarse (on the rotated centre meridian).
+TEST(GridNetcdf, LegacyValuesAreThoseOfTheRecords) {
+  const grid::GridParameters near_pole{50, 60, 0.1f, 0.1f, 20.0f, 89.0f};
+  for (const grid::GridParameters& p : {kExample, near_pole}) {
+    Made m(p, "--netcdf=legacy.nc --values=legacy");
+    ASSERT_EQ(m.run.status, 0) << m.run.out;
+    const tavik_test::Shell legacy_run = shell(m.dir.path(), std::string("'") + TAVIK_EXE + "'");
+    ASSERT_EQ(legacy_run.status, 0) << legacy_run.out;
+    const std::vector<double> lat = read_doubles(m.dir / "legacy.nc", "lat");
+    const std::vector<double> lon = read_doubles(m.dir / "legacy.nc", "lon");
+    const std::vector<double> lon_bnds = read_doubles(m.dir / "legacy.nc", "lon_bnds");
+    std::istringstream records(tavik_test::read_file(m.dir / "fort.100"));
+    std::size_t k = 0, nans = 0;
+    int I, J;
+    std::string lat_text, lon_text;
+    while (records >> I >> J >> lat_text >> lon_text) {
+      ASSERT_LT(k, lat.size());
+      EXPECT_EQ(I, int(k % std::size_t(p.IM)) + 1);
+      EXPECT_EQ(J, int(k / std::size_t(p.IM)) + 1);
+      EXPECT_TRUE(std::isnan(lat[k]) || lat[k] == double(float(lat[k])));
+      EXPECT_TRUE(std::isnan(lon[k]) || lon[k] == double(float(lon[k])));
+      EXPECT_TRUE(same_value(lat[k], lat_text)) << I << "," << J;
+      EXPECT_TRUE(same_value(lon[k], lon_text)) << I << "," << J;
+      nans += std::isnan(lon[k]) ? 1 : 0;
+      for (int n = 0; n < 4; ++n) EXPECT_TRUE(std::isfinite(lon_bnds[4 * k + n])) << I << "," << J;
+      ++k;
+    }
+    EXPECT_EQ(k, lat.size());
+    // Bit for bit, beyond the digits of the records: the whole-grid transform of the legacy
+    // run, converted to degrees the way its records are.
+    const auto n = static_cast<std::size_t>(p.IM) * static_cast<std::size_t>(p.JM);
+    std::vector<float> GLAT(n), GLON(n);
+    grid::geographic(GLAT.data(), GLON.data(), p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
+    for (std::size_t q = 0; q < n; ++q) {
+      grid::record_degrees(GLAT[q], GLON[q]);
+      ASSERT_EQ(std::bit_cast<uint32_t>(float(lat[q])), std::bit_cast<uint32_t>(GLAT[q])) << q;
+      ASSERT_EQ(std::bit_cast<uint32_t>(float(lon[q])), std::bit_cast<uint32_t>(GLON[q])) << q;
+    }
+    if (p.TPH0D == near_pole.TPH0D) {
+      EXPECT_GT(nans, 0u);  // the case this grid is here for
+    }
+  }
+  Made m(kExample, "--netcdf=legacy.nc --values=legacy");
+  ASSERT_EQ(tavik_grid(m.dir.path(), "--netcdf=double.nc").status, 0);
   const std::size_t worst = (113 - 1) * 91 + (46 - 1);
-  EXPECT_NEAR(lon[worst], -97.02798, 1e-5);
-  EXPECT_NEAR(exact_lon[worst], -97.0, 1e-9);
+  EXPECT_NEAR(read_doubles(m.dir / "legacy.nc", "lon")[worst], -97.02798, 1e-5);
+  EXPECT_NEAR(read_doubles(m.dir / "double.nc", "lon")[worst], -97.0, 1e-9);
 }
 
 }  // namespace
