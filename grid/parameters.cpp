@@ -1,11 +1,13 @@
 #include "grid/parameters.h"
 
+#include <cstring>
+
 #include "grid/source.h"
 #include "textio/textio.h"
 
 namespace grid {
 
-void read_parameters(GridParameters& p) {
+void read_parameters(GridParameters& p, const char* file) {
   const textio::NamelistItem items[] = {
       {"im", textio::ItemKind::integer32, &p.IM},    {"jm", textio::ItemKind::integer32, &p.JM},
       {"dlmd", textio::ItemKind::real32, &p.DLMD},   {"dphd", textio::ItemKind::real32, &p.DPHD},
@@ -13,10 +15,9 @@ void read_parameters(GridParameters& p) {
   };
   const textio::NamelistGroup parmconf{"parmconf", 8, items, sizeof items / sizeof items[0]};
 
-  static const char file[] = "NAMELIST_CONF";
   static const char status[] = "OLD";
   textio::OpenSpecifiers open;
-  open.file = {file, sizeof file - 1};
+  open.file = {file, std::strlen(file)};
   open.status = {status, sizeof status - 1};
   at_line(102);
   textio::open_unit(1, open);

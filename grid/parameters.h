@@ -15,9 +15,9 @@ struct GridParameters {
   float TPH0D = 0.0f;  // geographic latitude of the centre, degrees
 };
 
-// The run's first three statements: connect unit 1 to NAMELIST_CONF (line 102), rewind it
-// (103) and read the group parmconf into p (104). A member the file does not set keeps the
-// value it had. A failure ends the run with its report.
-void read_parameters(GridParameters& p);
+// The run's first three statements: connect unit 1 to the configuration file (line 102),
+// rewind it (103) and read the group parmconf into p (104). A member the file does not set
+// keeps the value it had. A failure ends the run with its report.
+void read_parameters(GridParameters& p, const char* file = "NAMELIST_CONF");
 
 }  // namespace grid

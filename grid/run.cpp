@@ -15,9 +15,6 @@ namespace grid {
 
 namespace {
 
-// 180/pi rounded to single precision (bits 0x42652EE1).
-constexpr float RTD = 57.29578f;
-
 // The records and the transform address IM x JM points of fields of IM x JM elements; that
 // holds only for IM >= 1, JM >= 1 and a product that fits 32 bits, or when no loop runs at all
 // (JM < 1 with IM <= 2). Any other grid ends the run before anything is created or written.
@@ -85,9 +82,7 @@ void write_all_points(const GridParameters& p, float* GLAT, float* GLON) {
   int64_t k = 0;
   for (int32_t J = 1; J <= p.JM; ++J) {
     for (int32_t I = 1; I <= p.IM; ++I, ++k) {
-      GLAT[k] = GLAT[k] * RTD;
-      GLON[k] = GLON[k] * RTD;
-      GLON[k] = normalise_longitude(GLON[k]);
+      record_degrees(GLAT[k], GLON[k]);
       write_point(120, 100, I, J, GLAT[k], GLON[k]);
     }
   }

@@ -60,7 +60,14 @@ struct Row {
 
 void geographic(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLMD, float DPHD,
                 float TLM0D, float TPH0D) {
-  if (IM < 1 || JM < 1) return;
+  geographic_rows(GLAT, GLON, IM, JM, DLMD, DPHD, TLM0D, TPH0D, 1, JM);
+}
+
+void geographic_rows(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLMD, float DPHD,
+                     float TLM0D, float TPH0D, int32_t J_first, int32_t rows) {
+  if (IM < 1 || JM < 1 || rows < 1 || J_first < 1 || J_first > JM) return;
+  const int64_t j_first = J_first;
+  const int64_t j_last = std::min<int64_t>(JM, j_first + rows - 1);
 
   const float WBD = 0.0f - ((static_cast<float>(IM) - 1.0f) * DLMD);
   const float SBD = 0.0f - (((static_cast<float>(JM) - 1.0f) * 0.5f) * DPHD);
@@ -83,7 +90,6 @@ void geographic(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLMD, fl
   const int parities = JM >= 2 ? 2 : 1;
 
   const int64_t im = IM;
-  const int64_t jm = JM;
   // Equal blocks, so that no block is a small remainder that pays the per-row sine and cosine.
   const int64_t blocks = (im + kBlock - 1) / kBlock;
   const int64_t width = (im + blocks - 1) / blocks;
@@ -103,18 +109,20 @@ void geographic(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLMD, fl
       TLM_run[p] = TLM;
     }
 
-    // TPH is the same running sum over the rows in every block.
+    // TPH is the same running sum over the rows in every block, through the rows before the
+    // first one asked for.
     float TPH = TPH_before;
-    for (int64_t j = 1; j <= jm; ++j) {
+    for (int64_t j = 1; j <= j_last; ++j) {
       TPH = TPH + DPH;
+      if (j < j_first) continue;
       const float STPH = sin_f(TPH);
       const float CTPH = cos_f(TPH);
       const Row row = {STPH0 * CTPH, CTPH0 * STPH, CTPH, CTPH0, TTPH0};
       const int p = static_cast<int>((j + 1) % 2);
       const float* cos_tlm = COSTLM[p];
       const float* fact = FACT[p];
-      float* lat = GLAT + (j - 1) * im + i0;
-      float* lon = GLON + (j - 1) * im + i0;
+      float* lat = GLAT + (j - j_first) * im + i0;
+      float* lon = GLON + (j - j_first) * im + i0;
       int64_t k = 0;
       // Two points at a time with their calls interleaved: a point's functions form a chain
       // (asin, then cos and tan of its result, then acos) and the other point's calls fill the

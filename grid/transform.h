@@ -11,4 +11,10 @@ namespace grid {
 void geographic(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLMD, float DPHD,
                 float TLM0D, float TPH0D);
 
+// The rows J_first .. J_first + rows - 1 (cut at JM) of the same fields, bit for bit the values
+// geographic gives them: GLAT and GLON hold IM values per row, row J_first first. The running
+// sum of the rotated latitude runs through the rows before, so no row differs.
+void geographic_rows(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLMD, float DPHD,
+                     float TLM0D, float TPH0D, int32_t J_first, int32_t rows);
+
 }  // namespace grid

@@ -34,7 +34,17 @@ void sincos_degrees(double degrees, double& s, double& c) {
 }
 
 double normalise_degrees(double lon) {
-  double r = std::remainder(lon, 360.0);  // [-180, 180]
+  // Within a turn of the range one exact addition or subtraction of 360 does it (between 180
+  // and 720 in magnitude the difference with 360 is exact); the exact remainder otherwise.
+  if (lon > -180.0 && lon <= 180.0) return lon;
+  double r;
+  if (lon > 180.0 && lon <= 540.0) {
+    r = lon - 360.0;
+  } else if (lon <= -180.0 && lon > -540.0) {
+    r = lon + 360.0;
+  } else {
+    r = std::remainder(lon, 360.0);  // [-180, 180]
+  }
   if (r <= -180.0) r += 360.0;
   return r;
 }
@@ -60,6 +70,10 @@ GeoPoint RotatedGrid::geographic(RotatedPoint r) const {
   double s_lm, c_lm, s_ph, c_ph;
   sincos_degrees(r.tlm, s_lm, c_lm);
   sincos_degrees(r.tph, s_ph, c_ph);
+  return geographic(s_lm, c_lm, s_ph, c_ph);
+}
+
+GeoPoint RotatedGrid::geographic(double s_lm, double c_lm, double s_ph, double c_ph) const {
   // The rotated frame's x axis points at the centre; turning it up by TPH0D about the y axis
   // gives the geographic frame.
   const double x = c_ph * c_lm;
@@ -67,7 +81,9 @@ GeoPoint RotatedGrid::geographic(RotatedPoint r) const {
   const double z = s_ph;
   const double X = x * cos_tph0_ - z * sin_tph0_;
   const double Z = x * sin_tph0_ + z * cos_tph0_;
-  const double lat = std::atan2(Z, std::hypot(X, y)) / kDegree;
+  // The components of a unit vector: the square root cannot overflow or lose range, and the
+  // two-argument arc tangents keep full accuracy at the poles and on the centre meridian.
+  const double lat = std::atan2(Z, std::sqrt(X * X + y * y)) / kDegree;
   const double lon = normalise_degrees(TLM0D_ + std::atan2(y, X) / kDegree);
   return {lat, lon};
 }

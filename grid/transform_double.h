@@ -35,6 +35,10 @@ class RotatedGrid {
   // longitude grows eastward through it.
   GeoPoint geographic(RotatedPoint r) const;
 
+  // The same from the sines and cosines of the rotated longitude and latitude, for callers
+  // that share them between the points of a row or a column.
+  GeoPoint geographic(double sin_tlm, double cos_tlm, double sin_tph, double cos_tph) const;
+
   GeoPoint mass_point_geographic(int64_t I, int64_t J) const {
     return geographic(mass_point(I, J));
   }

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Installs, with Debian's apt-get, what the build and the tests need and the machine lacks.
 # Usage: scripts/install-deps.sh [build|test]
+# tavik needs only the compiler and CMake; tavik-grid also needs the netCDF C library, left out
+# with TAVIK_GRID=OFF in the environment. The tests read the grid products back with the netCDF
+# tools, CDO, GDAL, PROJ and cartopy (the PROJ library is the geometry's oracle; the tools
+# check the files and the CRS).
 set -euo pipefail
 what=${1:-test}
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 pkgs=(cmake g++ make)
+if [ "${TAVIK_GRID:-ON}" != OFF ]; then
+  pkgs+=(libnetcdf-dev pkg-config)
+fi
 if [ "$what" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format valgrind util-linux git)
+  if [ "${TAVIK_GRID:-ON}" != OFF ]; then
+    pkgs+=(netcdf-bin cdo gdal-bin proj-bin libproj-dev python3-cartopy)
+  fi
 fi
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
 if [ ${#need[@]} -gt 0 ]; then

@@ -59,7 +59,9 @@ print_skips build/release
 
 stage "Install command without GoogleTest and Google Benchmark, into a temporary prefix"
 prefix=$scratch/prefix
-cmake -S . -B build/install -DTAVIK_WERROR=ON \
+# Without GoogleTest, Google Benchmark and the netCDF library (TAVIK_GRID=OFF stands for a
+# machine without it): only tavik and its manual page.
+cmake -S . -B build/install -DTAVIK_WERROR=ON -DTAVIK_GRID=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 cmake --build build/install -j"$jobs"
 cmake --install build/install --prefix "$prefix"
@@ -70,6 +72,17 @@ if [ "$installed" != "$expected" ]; then
   exit 1
 fi
 cmp man/tavik.1 "$prefix/share/man/man1/tavik.1"
+# The tested build, which has the netCDF library, installs tavik-grid beside tavik.
+grid_prefix=$scratch/grid-prefix
+cmake --install build/release --prefix "$grid_prefix" > /dev/null
+grid_installed=$(cd "$grid_prefix" && find . ! -type d | sort)
+grid_expected=$(printf '%s\n' ./bin/tavik ./bin/tavik-grid ./share/man/man1/tavik-grid.1 \
+  ./share/man/man1/tavik.1)
+if [ "$grid_installed" != "$grid_expected" ]; then
+  printf 'installed files differ; expected:\n%s\ninstalled:\n%s\n' "$grid_expected" "$grid_installed"
+  exit 1
+fi
+"$grid_prefix/bin/tavik-grid" --version
 "$prefix/bin/tavik" --version
 # The installed program makes the same records as the tested one.
 mkdir "$scratch/installed-run"

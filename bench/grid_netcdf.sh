@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# tavik-grid --netcdf against nccopy writing the same bytes: tavik-grid writes the grid's CF
+# NetCDF-4 file (with cell corners), then nccopy copies that file, same chunks and same
+# compression, to a new one; the copy's time is what the netCDF library needs to write those
+# bytes when nothing has to be computed. Alternated, REPEATS times; the figures are medians.
+#
+# Usage: bench/grid_netcdf.sh [--no-build] [--dir DIR] [IM JM [REPEATS]]   default 3000 3000 5
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/build/release
+parent=$build/bench-run
+do_build=1
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-build) do_build=0 ;;
+    --dir) parent=$2; shift ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+IM=${args[0]:-3000}
+JM=${args[1]:-3000}
+repeats=${args[2]:-5}
+command -v nccopy > /dev/null || { echo "nccopy missing (apt-get install netcdf-bin)"; exit 1; }
+if [ $do_build = 1 ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake --build "$build" -j"$(nproc)" --target tavik-grid > /dev/null
+fi
+grid=$build/app/tavik-grid
+mkdir -p "$parent"
+dir=$(mktemp -d "$parent/grid-XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+printf '&parmconf im = %d, jm = %d, dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0 /\n' \
+  "$IM" "$JM" > NAMELIST_CONF
+
+seconds() { /usr/bin/time -f %e "$@" 2>&1 > /dev/null | tail -n 1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+: > grid.times
+: > copy.times
+for _ in $(seq "$repeats"); do
+  rm -f grid.nc copy.nc
+  seconds "$grid" --netcdf=grid.nc --no-progress >> grid.times
+  seconds nccopy grid.nc copy.nc >> copy.times
+done
+bytes=$(stat -c %s grid.nc)
+g=$(median < grid.times)
+c=$(median < copy.times)
+echo "grid $IM x $JM with cell corners: $bytes bytes, filesystem $(df -T . | awk 'NR == 2 { print $2 }')"
+echo "tavik-grid --netcdf   median $g s  (runs: $(tr '\n' ' ' < grid.times))"
+echo "nccopy of that file   median $c s  (runs: $(tr '\n' ' ' < copy.times))"
+awk -v g="$g" -v c="$c" 'BEGIN { printf "tavik-grid / nccopy  %.2f\n", g / c }'

@@ -1,0 +1,52 @@
+#include "products/csv.h"
+
+#include <charconv>
+
+#include "products/coordinates.h"
+#include "products/output.h"
+#include "products/text_file.h"
+
+namespace products {
+
+namespace {
+
+void append_index(std::string& out, int64_t v) {
+  char text[24];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  out.append(text, r.ptr);
+}
+
+}  // namespace
+
+bool write_csv(const Grid& grid, const Settings& settings, const std::string& target) {
+  TextFile file(target);
+  if (!file.ok()) return file.close();
+  const Coordinates coordinates(grid, settings.values, false);
+  const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
+  const int64_t band_rows = coordinates.rows_for(1 << 18);
+  Progress progress(settings.progress, target, JM);
+  std::string text = "i,j,lat,lon\n";
+  Band band;
+  for (int64_t J0 = 1; J0 <= JM && file.ok(); J0 += band_rows) {
+    coordinates.fill(J0, band_rows, band);
+    for (int64_t r = 0; r < band.rows; ++r) {
+      for (int64_t I = 1; I <= IM; ++I) {
+        const auto k = static_cast<std::size_t>(r * IM + I - 1);
+        append_index(text, I);
+        text += ',';
+        append_index(text, J0 + r);
+        text += ',';
+        append_number(text, band.lat[k]);
+        text += ',';
+        append_number(text, band.lon[k]);
+        text += '\n';
+      }
+      file.write(text);
+    }
+    progress.advance(J0 + band.rows - 1);
+  }
+  file.write(text, true);
+  return file.close();
+}
+
+}  // namespace products

@@ -1,0 +1,208 @@
+#include "products/netcdf.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <stdexcept>
+#include <vector>
+
+#include "app/options.h"
+#include "products/coordinates.h"
+#include "products/crs.h"
+#include "products/output.h"
+
+namespace products {
+
+namespace {
+
+// A failed call of the netCDF library, with its message.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void check(int status, const char* what) {
+  if (status == NC_NOERR) return;
+  std::string why = std::string(what) + ": " + nc_strerror(status);
+  // HDF5 reports a failed write of the file as a generic error; the system's reason is in errno.
+  if (status == NC_EHDFERR && errno != 0) why += " (" + std::string(std::strerror(errno)) + ")";
+  throw Failure(why);
+}
+
+void text_attribute(int ncid, int var, const char* name, const std::string& value) {
+  check(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), name);
+}
+
+void double_attribute(int ncid, int var, const char* name, double value) {
+  check(nc_put_att_double(ncid, var, name, NC_DOUBLE, 1, &value), name);
+}
+
+// The chunk shape: what the command line gave, else whole rows (at most 2^18 points across)
+// and about 2^18 points per chunk, which keeps each chunk of the bounds near 8 MiB.
+void chunk_shape(const Grid& grid, const Settings& settings, std::size_t& rows,
+                 std::size_t& columns) {
+  const auto IM = static_cast<std::size_t>(grid.parameters.IM);
+  const auto JM = static_cast<std::size_t>(grid.parameters.JM);
+  constexpr std::size_t points = 1 << 18;
+  columns = settings.chunk_columns > 0 ? static_cast<std::size_t>(settings.chunk_columns)
+                                       : std::min(IM, points);
+  rows = settings.chunk_rows > 0 ? static_cast<std::size_t>(settings.chunk_rows)
+                                 : std::max<std::size_t>(1, points / columns);
+  columns = std::min(columns, IM);
+  rows = std::min(rows, JM);
+}
+
+struct Variables {
+  int lat, lon, lat_bnds = -1, lon_bnds = -1, I, J;
+};
+
+Variables define(int ncid, const Grid& grid, const Settings& settings) {
+  const grid::GridParameters& p = grid.parameters;
+  int y, x, nv = -1;
+  check(nc_def_dim(ncid, "y", static_cast<std::size_t>(p.JM), &y), "dimension y");
+  check(nc_def_dim(ncid, "x", static_cast<std::size_t>(p.IM), &x), "dimension x");
+  if (settings.bounds) check(nc_def_dim(ncid, "nv", 4, &nv), "dimension nv");
+  const int yx[2] = {y, x};
+  const int yxv[3] = {y, x, nv};
+  std::size_t chunk_rows, chunk_columns;
+  chunk_shape(grid, settings, chunk_rows, chunk_columns);
+  const std::size_t chunk2[2] = {chunk_rows, chunk_columns};
+  const std::size_t chunk3[3] = {chunk_rows, chunk_columns, 4};
+
+  auto variable = [&](const char* name, nc_type type, int rank) {
+    int id;
+    check(nc_def_var(ncid, name, type, rank, rank == 3 ? yxv : yx, &id), name);
+    check(nc_def_var_chunking(ncid, id, NC_CHUNKED, rank == 3 ? chunk3 : chunk2), name);
+    if (settings.deflate_level > 0) {
+      check(nc_def_var_deflate(ncid, id, 1, 1, settings.deflate_level), name);
+    }
+    return id;
+  };
+
+  Variables v;
+  v.lat = variable("lat", NC_DOUBLE, 2);
+  text_attribute(ncid, v.lat, "standard_name", "latitude");
+  text_attribute(ncid, v.lat, "long_name", "latitude of the mass point");
+  text_attribute(ncid, v.lat, "units", "degrees_north");
+  if (settings.bounds) text_attribute(ncid, v.lat, "bounds", "lat_bnds");
+  v.lon = variable("lon", NC_DOUBLE, 2);
+  text_attribute(ncid, v.lon, "standard_name", "longitude");
+  text_attribute(ncid, v.lon, "long_name", "longitude of the mass point");
+  text_attribute(ncid, v.lon, "units", "degrees_east");
+  if (settings.bounds) text_attribute(ncid, v.lon, "bounds", "lon_bnds");
+  if (settings.bounds) {
+    v.lat_bnds = variable("lat_bnds", NC_DOUBLE, 3);
+    v.lon_bnds = variable("lon_bnds", NC_DOUBLE, 3);
+  }
+
+  // CF's grid mapping of a rotated pole, under the names CF gives its attributes.
+  int pole_var;
+  check(nc_def_var(ncid, "rotated_pole", NC_INT, 0, nullptr, &pole_var), "rotated_pole");
+  const RotatedPole pole = rotated_pole(grid);
+  text_attribute(ncid, pole_var, "grid_mapping_name", "rotated_latitude_longitude");
+  double_attribute(ncid, pole_var, "grid_north_pole_latitude", pole.grid_north_pole_latitude);
+  double_attribute(ncid, pole_var, "grid_north_pole_longitude", pole.grid_north_pole_longitude);
+  double_attribute(ncid, pole_var, "north_pole_grid_longitude", pole.north_pole_grid_longitude);
+  double_attribute(ncid, pole_var, "earth_radius", earth_radius);
+
+  v.I = variable("I", NC_INT, 2);
+  text_attribute(ncid, v.I, "long_name", "index I of the mass point within its row");
+  text_attribute(ncid, v.I, "coordinates", "lon lat");
+  text_attribute(ncid, v.I, "grid_mapping", "rotated_pole");
+  v.J = variable("J", NC_INT, 2);
+  text_attribute(ncid, v.J, "long_name", "row J of the mass point");
+  text_attribute(ncid, v.J, "coordinates", "lon lat");
+  text_attribute(ncid, v.J, "grid_mapping", "rotated_pole");
+
+  text_attribute(ncid, NC_GLOBAL, "Conventions", "CF-1.8");
+  text_attribute(ncid, NC_GLOBAL, "title", "mass points of a rotated latitude-longitude E grid");
+  text_attribute(ncid, NC_GLOBAL, "source", std::string("tavik-grid ") + app::version());
+  text_attribute(ncid, NC_GLOBAL, "coordinate_values",
+                 settings.values == Values::legacy
+                     ? "legacy: the single-precision values of the fort.100 records"
+                     : "double: double-precision rotated-pole transform");
+  check(nc_put_att_int(ncid, NC_GLOBAL, "IM", NC_INT, 1, &p.IM), "IM");
+  check(nc_put_att_int(ncid, NC_GLOBAL, "JM", NC_INT, 1, &p.JM), "JM");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "DLMD", NC_FLOAT, 1, &p.DLMD), "DLMD");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "DPHD", NC_FLOAT, 1, &p.DPHD), "DPHD");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "TLM0D", NC_FLOAT, 1, &p.TLM0D), "TLM0D");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "TPH0D", NC_FLOAT, 1, &p.TPH0D), "TPH0D");
+  return v;
+}
+
+// Writes one band of rows of every variable.
+void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool bounds,
+                std::vector<int>& index) {
+  const std::size_t start[3] = {static_cast<std::size_t>(band.J_first - 1), 0, 0};
+  const std::size_t count[3] = {static_cast<std::size_t>(band.rows), static_cast<std::size_t>(IM),
+                                4};
+  check(nc_put_vara_double(ncid, v.lat, start, count, band.lat.data()), "lat");
+  check(nc_put_vara_double(ncid, v.lon, start, count, band.lon.data()), "lon");
+  if (bounds) {
+    check(nc_put_vara_double(ncid, v.lat_bnds, start, count, band.lat_bnds.data()), "lat_bnds");
+    check(nc_put_vara_double(ncid, v.lon_bnds, start, count, band.lon_bnds.data()), "lon_bnds");
+  }
+  index.resize(band.lat.size());
+  for (int64_t r = 0; r < band.rows; ++r) {
+    for (int64_t i = 0; i < IM; ++i) index[static_cast<std::size_t>(r * IM + i)] = int(i + 1);
+  }
+  check(nc_put_vara_int(ncid, v.I, start, count, index.data()), "I");
+  for (int64_t r = 0; r < band.rows; ++r) {
+    std::fill_n(index.begin() + r * IM, IM, static_cast<int>(band.J_first + r));
+  }
+  check(nc_put_vara_int(ncid, v.J, start, count, index.data()), "J");
+}
+
+void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings,
+                const std::string& target) {
+  const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
+  std::size_t chunk_rows, chunk_columns;
+  chunk_shape(grid, settings, chunk_rows, chunk_columns);
+  // Bands of whole chunk rows, so that every chunk is written whole, once; the next band is
+  // computed while the library writes the current one.
+  const Coordinates coordinates(grid, settings.values, settings.bounds);
+  const int64_t per_band = std::max<int64_t>(1, (1 << 18) / IM);
+  const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
+                            static_cast<int64_t>(chunk_rows);
+  Progress progress(settings.progress, target, JM);
+  Band bands[2];
+  std::vector<int> index;
+  auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
+    coordinates.fill(J0, band_rows, *band);
+  };
+  std::future<void> next = std::async(std::launch::async, compute, int64_t{1}, &bands[0]);
+  int current = 0;
+  for (int64_t J0 = 1; J0 <= JM; J0 += band_rows, current ^= 1) {
+    next.get();
+    if (J0 + band_rows <= JM) {
+      next = std::async(std::launch::async, compute, J0 + band_rows, &bands[current ^ 1]);
+    }
+    write_band(ncid, v, bands[current], IM, settings.bounds, index);
+    progress.advance(J0 + bands[current].rows - 1);
+  }
+}
+
+}  // namespace
+
+bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
+  int ncid = -1;
+  try {
+    errno = 0;
+    check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
+    const Variables v = define(ncid, grid, settings);
+    check(nc_enddef(ncid), "define");
+    write_data(ncid, v, grid, settings, target);
+    const int id = ncid;
+    ncid = -1;
+    check(nc_close(id), "close");
+    return true;
+  } catch (const Failure& failure) {
+    if (ncid >= 0) nc_close(ncid);
+    fail_and_remove(target, failure.what());
+    return false;
+  }
+}
+
+}  // namespace products

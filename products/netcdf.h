@@ -1,0 +1,13 @@
+// The grid as a CF NetCDF-4 file: lat and lon of every mass point with their cell corners,
+// the rotated pole as a CF grid mapping, and the indices I and J as data variables.
+#pragma once
+
+#include <string>
+
+#include "products/product.h"
+
+namespace products {
+
+bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target);
+
+}  // namespace products

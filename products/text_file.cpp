@@ -1,0 +1,64 @@
+#include "products/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "products/output.h"
+
+namespace products {
+
+namespace {
+constexpr std::size_t kFlushAt = 1 << 20;
+}
+
+TextFile::TextFile(const std::string& target) : target_(target) {
+  if (target_ == "-") {
+    f_ = stdout;
+    return;
+  }
+  f_ = std::fopen(target_.c_str(), "w");
+  if (f_ == nullptr) {
+    ok_ = false;
+    error_ = errno;
+  }
+}
+
+TextFile::~TextFile() {
+  if (!closed_) close();
+}
+
+void TextFile::write(std::string& text, bool force) {
+  if (!force && text.size() < kFlushAt) return;
+  if (ok_ && std::fwrite(text.data(), 1, text.size(), f_) != text.size()) {
+    ok_ = false;
+    error_ = errno;
+  }
+  text.clear();
+}
+
+bool TextFile::close() {
+  if (closed_) return ok_;
+  closed_ = true;
+  if (f_ == nullptr) {
+    report_failure(target_, std::strerror(error_));
+    return false;
+  }
+  if (std::fflush(f_) != 0 && ok_) {
+    ok_ = false;
+    error_ = errno;
+  }
+  if (f_ != stdout && std::fclose(f_) != 0 && ok_) {
+    ok_ = false;
+    error_ = errno;
+  }
+  if (ok_) return true;
+  const std::string why = error_ != 0 ? std::strerror(error_) : "write error";
+  if (f_ == stdout) {
+    report_failure("standard output", why);
+  } else {
+    fail_and_remove(target_, why);
+  }
+  return false;
+}
+
+}  // namespace products
