@@ -1,38 +1,28 @@
 // The entry of tavik: the command line, then the run sequence once and the end of the run.
+#include <unistd.h>
+
 #include "app/options.h"
+#include "app/progress.h"
+#include "app/tavik_program.h"
 #include "grid/run.h"
+#include "textio/report.h"
 #include "textio/textio.h"
 
-namespace {
-
-const app::Program kTavik = {
-    "tavik",
-    "[OPTION]...",
-    "Compute the geographic latitude and longitude of every mass point of a rotated\n"
-    "latitude-longitude grid of the staggered E kind, in IEEE single precision.\n"
-    "\n"
-    "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from the file\n"
-    "NAMELIST_CONF in the working directory, echoes the six parameters on standard output,\n"
-    "and writes one record per mass point to fort.100 and one per point of the grid's outer\n"
-    "ring to fort.110. An existing record file is cut to length 0 and rewritten.\n",
-    {},
-    "Environment:\n"
-    "  FOR100  name of the all-points record file instead of fort.100\n"
-    "  FOR110  name of the outer-ring record file instead of fort.110\n"
-    "  LANG    the value 'japan' selects the Japanese (EUC-JP) texts of failure reports\n"
-    "\n"
-    "Exit status:\n"
-    "  0    complete run, nothing on standard error\n"
-    "  2    command-line usage error; nothing read or written\n"
-    "  127  failure; the report on standard error names the statement, unit, file and line\n"
-    "\n"
-    "Manual page: man tavik (share/man/man1/tavik.1 under the installation prefix).\n",
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  app::parse_command_line(kTavik, argc, argv);
-  grid::run_sequence();
+  const app::Program& program = app::tavik_program();
+  bool show_progress = false;
+  for (const app::Given& given : app::parse_command_line(program, argc, argv)) {
+    if (given.id == app::progress_id) show_progress = true;
+  }
+  if (!show_progress) {
+    grid::run_sequence();
+    textio::end_run(0);
+  }
+  // The line is cleared before any failure report and before the end of the run, so that
+  // standard error holds, beyond the line's own bytes, exactly what a run without it holds.
+  static app::ProgressLine line(STDERR_FILENO, program.name);
+  textio::set_before_report([] { line.erase(); });
+  grid::run_sequence(line.observer());
+  line.erase();
   textio::end_run(0);
 }

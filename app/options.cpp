@@ -32,10 +32,13 @@ std::string option_label(const Option& o) {
   return label;
 }
 
-[[noreturn]] void print_and_exit(const std::string& text) {
+[[noreturn]] void print_and_exit(const Program& program, const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  // A help that cannot be written is a failure like any other write.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::exit(2);
+  // A help that cannot be written is a failure like any other write, and says so.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: write error: %s\n", program.name, std::strerror(errno));
+    std::exit(2);
+  }
   std::exit(0);
 }
 
@@ -120,8 +123,9 @@ std::vector<Given> parse_command_line(const Program& program, int argc, char** a
       }
     }
     if (o == nullptr) usage_error(program, "");
-    if (o->id == help_id) print_and_exit(help_text(program));
-    if (o->id == version_id) print_and_exit(std::string(program.name) + " " + version() + "\n");
+    if (o->id == help_id) print_and_exit(program, help_text(program));
+    if (o->id == version_id)
+      print_and_exit(program, std::string(program.name) + " " + version() + "\n");
     given.push_back({o->id, o->argument == Argument::required && optarg != nullptr ? optarg : ""});
   }
   if (optind < static_cast<int>(args.size() - 1)) {

@@ -1,5 +1,6 @@
 #include "grid/run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,12 +79,25 @@ void write_point(int32_t line, int32_t unit, int32_t I, int32_t J, float lat, fl
 }
 
 // Degrees and the longitude convention, in place, and the all-points records of unit 100.
-void write_all_points(const GridParameters& p, float* GLAT, float* GLON) {
+// A row is written in stretches that end where the observer asked to hear of the count again;
+// without an observer a row is one stretch.
+void write_all_points(const GridParameters& p, float* GLAT, float* GLON,
+                      const ProgressObserver& progress) {
+  const int64_t total = p.IM >= 1 && p.JM >= 1 ? int64_t{p.IM} * p.JM : 0;
+  const bool observed = progress.reached != nullptr && total > 0;
+  int64_t next = observed ? progress.reached(progress.context, 0, total) : INT64_MAX;
   int64_t k = 0;
   for (int32_t J = 1; J <= p.JM; ++J) {
-    for (int32_t I = 1; I <= p.IM; ++I, ++k) {
-      record_degrees(GLAT[k], GLON[k]);
-      write_point(120, 100, I, J, GLAT[k], GLON[k]);
+    const int64_t row_start = k;
+    const int64_t row_end = k + p.IM;
+    while (k < row_end) {
+      const int64_t stop = std::min(row_end, std::max(next, k + 1));
+      for (; k < stop; ++k) {
+        const auto I = static_cast<int32_t>(k - row_start + 1);
+        record_degrees(GLAT[k], GLON[k]);
+        write_point(120, 100, I, J, GLAT[k], GLON[k]);
+      }
+      if (k >= next) next = progress.reached(progress.context, k, total);
     }
   }
 }
@@ -108,7 +122,7 @@ float* GLON = nullptr;
 
 }  // namespace
 
-void run_sequence() {
+void run_sequence(const ProgressObserver& progress) {
   GridParameters p;
   read_parameters(p);
   check_grid(p);
@@ -116,7 +130,7 @@ void run_sequence() {
   GLON = static_cast<float*>(textio::allocate_field(field_count(p), 4));
   echo(p);
   geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
-  write_all_points(p, GLAT, GLON);
+  write_all_points(p, GLAT, GLON, progress);
   write_boundary(p, GLAT, GLON);
 }
 

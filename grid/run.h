@@ -1,9 +1,12 @@
 // The run sequence: read the grid parameters, echo them, compute the grid, write the records.
 #pragma once
 
+#include "grid/progress.h"
+
 namespace grid {
 
-// Runs every statement of the program once; returns when the last record is written.
-void run_sequence();
+// Runs every statement of the program once; returns when the last record is written. The
+// observer, when it has a function, hears how far the all-points records have come.
+void run_sequence(const ProgressObserver& progress = {});
 
 }  // namespace grid

@@ -51,6 +51,11 @@ StatementState state;
 }
 
 FailureTerminator terminator = exit_at_once;
+BeforeReport before_report = nullptr;
+
+void clear_for_report() {
+  if (before_report != nullptr) before_report();
+}
 
 [[noreturn]] void terminate_run(int status) {
   terminator(status);
@@ -136,6 +141,7 @@ void report_failure(int32_t code) {
   if (state.reporting) terminate_run(127);  // a failure during a report ends at once
   state.reporting = true;
   state.last_code = code;
+  clear_for_report();
   const StatementContext& context = state.context;
   if (code < 200) {
     errno = code;
@@ -160,6 +166,7 @@ void report_host_error() {
 
 void end_after_failure(const char* message) {
   if (message != nullptr) {
+    clear_for_report();
     std::fprintf(stderr, "%d: %s\n", 0, message);  // one piece: standard error is unbuffered
   }
   std::fflush(stderr);
@@ -168,6 +175,10 @@ void end_after_failure(const char* message) {
   state.reporting = false;
   state.depth = 0;
   terminate_run(127);
+}
+
+void set_before_report(BeforeReport before) {
+  before_report = before;
 }
 
 void set_failure_terminator(FailureTerminator t) {

@@ -29,6 +29,12 @@ void end_statement();
 // The text lives until the next call.
 const char* error_text(int32_t code);
 
+// Called before anything of a failure report is written on standard error, so that whatever
+// the program keeps on the last line of standard error (a progress line) can clear it first.
+// nullptr: nothing is called.
+using BeforeReport = void (*)();
+void set_before_report(BeforeReport before);
+
 // Optional "%d: message" line, flush standard error, end the process with status 127
 // without flushing anything else.
 [[noreturn]] void end_after_failure(const char* message);

@@ -1,0 +1,112 @@
+#include "app/progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace app {
+
+double ProgressLine::monotonic_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+ProgressLine::ProgressLine(int fd, const char* program, Clock clock)
+    : fd_(fd), program_(program), clock_(clock) {}
+
+grid::ProgressObserver ProgressLine::observer() {
+  return {&ProgressLine::reached, this};
+}
+
+int64_t ProgressLine::reached(void* context, int64_t written, int64_t total) {
+  auto* line = static_cast<ProgressLine*>(context);
+  const double now = line->clock_();
+  if (written == 0) {
+    line->start_ = now;
+    line->next_refresh_ = now + kInterval;
+  } else if (now >= line->next_refresh_) {
+    line->refresh(written, total, now);
+    line->next_refresh_ = now + kInterval;
+  }
+  return written + kRecordsPerLook;
+}
+
+namespace {
+
+// "9.01 M/s", "27.3 k/s", "512 /s".
+void format_rate(char* out, std::size_t size, double per_second) {
+  if (per_second >= 1e6) {
+    std::snprintf(out, size, "%.2f M/s", per_second / 1e6);
+  } else if (per_second >= 1e3) {
+    std::snprintf(out, size, "%.1f k/s", per_second / 1e3);
+  } else {
+    std::snprintf(out, size, "%.0f /s", per_second);
+  }
+}
+
+// Whole seconds, rounded up: "0:07", "12:34", "1:02:03".
+void format_left(char* out, std::size_t size, double seconds) {
+  const double capped = std::min(std::ceil(seconds), 359999.0);  // 99:59:59
+  const long s = std::lround(capped);
+  if (s < 3600) {
+    std::snprintf(out, size, "%ld:%02ld", s / 60, s % 60);
+  } else {
+    std::snprintf(out, size, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  }
+}
+
+}  // namespace
+
+void ProgressLine::refresh(int64_t written, int64_t total, double now) {
+  const double elapsed = now - start_;
+  if (elapsed <= 0 || written <= 0) return;
+  const double rate = static_cast<double>(written) / elapsed;
+  char rate_text[32];
+  char left_text[32];
+  format_rate(rate_text, sizeof rate_text, rate);
+  format_left(left_text, sizeof left_text, static_cast<double>(total - written) / rate);
+  char text[160];
+  const int n =
+      std::snprintf(text, sizeof text, "%s: %lld/%lld points written (%lld%%), %s, %s left",
+                    program_, static_cast<long long>(written), static_cast<long long>(total),
+                    static_cast<long long>(written * 100 / total), rate_text, left_text);
+  if (n < 0) return;
+  const auto len = std::min(static_cast<std::size_t>(n), sizeof text - 1);
+  std::string bytes = "\r";
+  bytes.append(text, len);
+  if (len < width_) bytes.append(width_ - len, ' ');
+  width_ = std::max(width_, len);
+  put(bytes.data(), bytes.size());
+}
+
+void ProgressLine::erase() {
+  if (width_ == 0) return;
+  std::string bytes = "\r";
+  bytes.append(width_, ' ');
+  bytes += '\r';
+  width_ = 0;
+  put(bytes.data(), bytes.size());
+}
+
+void ProgressLine::put(const char* bytes, std::size_t len) {
+  const int saved_errno = errno;  // a failure report after this names the run's own error
+  while (len > 0 && !failed_) {
+    const ssize_t n = ::write(fd_, bytes, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      width_ = 0;  // nothing more is written, the erase included
+      break;
+    }
+    bytes += n;
+    len -= static_cast<std::size_t>(n);
+  }
+  errno = saved_errno;
+}
+
+}  // namespace app

@@ -1,0 +1,12 @@
+// The command line of tavik: its description and its table of options.
+#pragma once
+
+#include "app/options.h"
+
+namespace app {
+
+enum TavikOption { progress_id = 1 };
+
+const Program& tavik_program();
+
+}  // namespace app
