@@ -78,9 +78,21 @@ void write_point(int32_t line, int32_t unit, int32_t I, int32_t J, float lat, fl
   textio::list_write_end();
 }
 
-// Degrees and the longitude convention, in place, and the all-points records of unit 100.
-// A row is written in stretches that end where the observer asked to hear of the count again;
-// without an observer a row is one stretch.
+// Degrees and the longitude convention, in place, and the all-points records of unit 100 for
+// the points first to last of row J; lat and lon are the fields at the first point. Out of
+// line, so that the loop keeps in registers only what it needs across the writer's calls.
+[[gnu::noinline]] void write_stretch(int32_t J, int32_t first, int32_t last, float* lat,
+                                     float* lon) {
+  for (int32_t I = first;; ++I, ++lat, ++lon) {
+    record_degrees(*lat, *lon);
+    write_point(120, 100, I, J, *lat, *lon);
+    if (I == last) break;  // before the increment: a row may end at INT32_MAX
+  }
+}
+
+// The all-points records, row by row. A row is written in stretches that end where the
+// observer asked to hear of the count again; without an observer a row is one stretch, and
+// the count is looked at once per row.
 void write_all_points(const GridParameters& p, float* GLAT, float* GLON,
                       const ProgressObserver& progress) {
   const int64_t total = p.IM >= 1 && p.JM >= 1 ? int64_t{p.IM} * p.JM : 0;
@@ -88,16 +100,15 @@ void write_all_points(const GridParameters& p, float* GLAT, float* GLON,
   int64_t next = observed ? progress.reached(progress.context, 0, total) : INT64_MAX;
   int64_t k = 0;
   for (int32_t J = 1; J <= p.JM; ++J) {
-    const int64_t row_start = k;
-    const int64_t row_end = k + p.IM;
-    while (k < row_end) {
-      const int64_t stop = std::min(row_end, std::max(next, k + 1));
-      for (; k < stop; ++k) {
-        const auto I = static_cast<int32_t>(k - row_start + 1);
-        record_degrees(GLAT[k], GLON[k]);
-        write_point(120, 100, I, J, GLAT[k], GLON[k]);
-      }
+    for (int32_t first = 1;;) {
+      // The stretch ends at the row's end or at the point that brings k to next.
+      const int64_t wanted = std::max<int64_t>(next - k, 1);
+      const int32_t last = wanted > p.IM - first ? p.IM : static_cast<int32_t>(first - 1 + wanted);
+      write_stretch(J, first, last, GLAT + k, GLON + k);
+      k += int64_t{last} - first + 1;
       if (k >= next) next = progress.reached(progress.context, k, total);
+      if (last == p.IM) break;
+      first = last + 1;
     }
   }
 }
