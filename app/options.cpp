@@ -12,14 +12,6 @@
 namespace app {
 namespace {
 
-std::vector<Option> with_standard_options(const Program& program) {
-  std::vector<Option> all = program.options;
-  all.push_back({"help", 'h', Argument::none, nullptr, "print this help and exit", help_id});
-  all.push_back(
-      {"version", 'V', Argument::none, nullptr, "print the version and exit", version_id});
-  return all;
-}
-
 // "  -h, --help" or "      --progress", with "=VALUE" when the option takes one.
 std::string option_label(const Option& o) {
   std::string label = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
@@ -44,6 +36,14 @@ std::string option_label(const Option& o) {
 
 }  // namespace
 
+std::vector<Option> all_options(const Program& program) {
+  std::vector<Option> all = program.options;
+  all.push_back({"help", 'h', Argument::none, nullptr, "print a short help and exit", help_id});
+  all.push_back(
+      {"version", 'V', Argument::none, nullptr, "print the version and exit", version_id});
+  return all;
+}
+
 const char* version() {
   return TAVIK_VERSION;
 }
@@ -52,7 +52,7 @@ std::string help_text(const Program& program) {
   std::string text = std::string("Usage: ") + program.name + " " + program.synopsis + "\n";
   text += program.description;
   text += "\nOptions:\n";
-  const std::vector<Option> all = with_standard_options(program);
+  const std::vector<Option> all = all_options(program);
   std::size_t width = 0;
   for (const Option& o : all) width = std::max(width, option_label(o).size());
   for (const Option& o : all) {
@@ -83,7 +83,7 @@ int parse_count(const Program& program, const char* option, const std::string& v
 }
 
 std::vector<Given> parse_command_line(const Program& program, int argc, char** argv) {
-  const std::vector<Option> all = with_standard_options(program);
+  const std::vector<Option> all = all_options(program);
   std::vector<struct option> longs;
   std::string shorts;
   for (const Option& o : all) {

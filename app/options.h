@@ -50,6 +50,9 @@ std::vector<Given> parse_command_line(const Program& program, int argc, char** a
 // line (getopt_long has already said what was wrong).
 [[noreturn]] void usage_error(const Program& program, const std::string& message);
 
+// The program's rows and the standard ones (--help, --version), in the order of the help.
+std::vector<Option> all_options(const Program& program);
+
 // The help text, as --help prints it (also for the manual-page check of the tests).
 std::string help_text(const Program& program);
 
