@@ -1,0 +1,518 @@
+// tavik's command line end to end: a table of argument vectors with the exit status, standard
+// output and standard error they give, each run in a directory that holds a NAMELIST_CONF and
+// an earlier fort.100 (a run that must not run leaves both as they were; one that runs leaves
+// the legacy bytes); the progress line against the run without it, through a record file that
+// is read slowly so that the line is shown; and the help, the manual page and the README
+// against the table of options.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/options.h"
+#include "app/tavik_program.h"
+#include "support/run_tavik.h"
+
+namespace {
+
+using tavik_test::read_file;
+using tavik_test::run_tavik;
+using tavik_test::RunOptions;
+using tavik_test::RunResult;
+using tavik_test::Stream;
+using tavik_test::write_file;
+
+const char* const kExample =
+    "&parmconf\n"
+    "  im = 91, jm = 181,\n"
+    "  dlmd = 0.0833333, dphd = 0.0769231,\n"
+    "  tlm0d = -97.0, tph0d = 40.0\n"
+    "/\n";
+
+const char* const kExampleEcho =
+    "IM    =    91\n"
+    "JM    =   181\n"
+    "DLMD  = 0.083333298563957214\n"
+    "DPHD  = 0.076923102140426636\n"
+    "TLM0D =  -97.00\n"
+    "TPH0D =   40.00\n";
+
+const char* const kEarlier = "records of an earlier run, which no refused command may touch\n";
+
+std::string try_help(const std::string& first_line) {
+  return "tavik: " + first_line + "\nTry 'tavik --help' for more information.\n";
+}
+
+// The progress line's bytes in standard error: blocks of rewrites ("\r" and a line padded to
+// the longest before) closed by an erase ("\r", as many blanks, "\r"). Returns standard error
+// without them and checks the form of every block; the lines shown, unpadded, go to `lines`.
+std::string strip_progress(const std::string& err, std::vector<std::string>* lines = nullptr) {
+  static const std::regex block("(\r[^\r\n]*)+\r");
+  static const std::regex line(
+      "tavik: ([0-9]+)/([0-9]+) points written \\(([0-9]+)%\\), [0-9.]+ (M|k)?/s, "
+      "([0-9]+:)?[0-9]+:[0-9][0-9] left");
+  std::string rest;
+  auto from = err.cbegin();
+  for (std::sregex_iterator it(err.begin(), err.end(), block), end; it != end; ++it) {
+    rest.append(from, (*it)[0].first);
+    from = (*it)[0].second;
+    // The segments between the carriage returns: rewrites, then the erase.
+    std::vector<std::string> segments;
+    std::stringstream in(it->str().substr(1, it->str().size() - 2));
+    for (std::string s; std::getline(in, s, '\r');) segments.push_back(s);
+    const std::string& erase = segments.back();
+    EXPECT_GE(segments.size(), 2u) << "an erase without a line";
+    EXPECT_EQ(erase, std::string(erase.size(), ' ')) << "the block does not end with an erase";
+    std::size_t width = 0;
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+      const std::string& s = segments[i];
+      EXPECT_GE(s.size(), width) << "a rewrite shorter than the line before: " << s;
+      width = std::max(width, s.size());
+      const std::string shown = s.substr(0, s.find_last_not_of(' ') + 1);
+      std::smatch m;
+      EXPECT_TRUE(std::regex_match(shown, m, line)) << shown;
+      if (m.size() > 3) {
+        const long long written = std::stoll(m[1]), total = std::stoll(m[2]);
+        EXPECT_LT(written, total) << shown;
+        EXPECT_EQ(std::stoll(m[3]), written * 100 / total) << shown;
+      }
+      if (lines != nullptr) lines->push_back(shown);
+    }
+    EXPECT_EQ(erase.size(), width) << "the erase does not cover the longest line";
+  }
+  rest.append(from, err.cend());
+  return rest;
+}
+
+// ---------------------------------------------------------------------------------------
+// The table of argument vectors.
+
+enum class Outcome { runs, refused };
+
+struct ArgvCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  Outcome outcome;
+  std::string out;  // standard output ("help" stands for the help text)
+  std::string err;  // standard error; for a run, with the progress line's bytes taken out
+};
+
+void PrintTo(const ArgvCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+RunOptions in_prepared_directory(const std::vector<std::string>& args) {
+  RunOptions o;
+  o.namelist = kExample;
+  o.prepare = [](const std::string& dir) { write_file(dir + "/fort.100", kEarlier); };
+  o.args = args;
+  return o;
+}
+
+const RunResult& plain_run() {
+  static const RunResult result = run_tavik(in_prepared_directory({}));
+  return result;
+}
+
+class CommandLine : public ::testing::TestWithParam<ArgvCase> {};
+
+TEST_P(CommandLine, StatusOutputAndTheDirectory) {
+  const ArgvCase& c = GetParam();
+  const RunResult r = run_tavik(in_prepared_directory(c.args));
+  EXPECT_EQ(r.status, c.status);
+  const std::string out = c.out == "help" ? app::help_text(app::tavik_program()) : c.out;
+  EXPECT_EQ(r.out, out);
+  if (c.outcome == Outcome::refused) {
+    EXPECT_EQ(r.err, c.err);
+    // Nothing read, created or cut: the two files as they were, and no other.
+    const std::map<std::string, std::string> unchanged = {{"NAMELIST_CONF", kExample},
+                                                          {"fort.100", kEarlier}};
+    EXPECT_EQ(r.files, unchanged);
+  } else {
+    EXPECT_EQ(strip_progress(r.err), c.err);
+    ASSERT_EQ(plain_run().status, 0);
+    EXPECT_EQ(r.files, plain_run().files) << "the record files differ from the plain run's";
+    EXPECT_EQ(r.file("fort.100").size(), 91u * 181u * 59u);
+  }
+}
+
+const std::string kVersionLine = std::string("tavik ") + TAVIK_PROJECT_VERSION + "\n";
+
+const ArgvCase kArgvCases[] = {
+    {"no_arguments", {}, 0, Outcome::runs, kExampleEcho, ""},
+    {"end_of_options_alone", {"--"}, 0, Outcome::runs, kExampleEcho, ""},
+    {"progress", {"--progress"}, 0, Outcome::runs, kExampleEcho, ""},
+    {"progress_abbreviated", {"--prog"}, 0, Outcome::runs, kExampleEcho, ""},
+    {"progress_then_end_of_options", {"--progress", "--"}, 0, Outcome::runs, kExampleEcho, ""},
+    {"progress_twice", {"--progress", "--progress"}, 0, Outcome::runs, kExampleEcho, ""},
+    {"help", {"--help"}, 0, Outcome::refused, "help", ""},
+    {"help_short", {"-h"}, 0, Outcome::refused, "help", ""},
+    {"help_abbreviated", {"--he"}, 0, Outcome::refused, "help", ""},
+    {"help_before_an_unknown_option", {"-h", "--frob"}, 0, Outcome::refused, "help", ""},
+    {"help_after_progress", {"--progress", "--help"}, 0, Outcome::refused, "help", ""},
+    {"version", {"--version"}, 0, Outcome::refused, kVersionLine, ""},
+    {"version_short", {"-V"}, 0, Outcome::refused, kVersionLine, ""},
+    {"version_abbreviated", {"--vers"}, 0, Outcome::refused, kVersionLine, ""},
+    {"short_options_together", {"-Vh"}, 0, Outcome::refused, kVersionLine, ""},
+    {"unknown_long_option",
+     {"--frob"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("unrecognized option '--frob'")},
+    {"unknown_short_option", {"-x"}, 2, Outcome::refused, "", try_help("invalid option -- 'x'")},
+    {"progress_has_no_short_form",
+     {"-p"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("invalid option -- 'p'")},
+    {"unknown_option_before_help",
+     {"--frob", "--help"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("unrecognized option '--frob'")},
+    {"operand", {"foo"}, 2, Outcome::refused, "", try_help("extra operand 'foo'")},
+    {"operand_after_end_of_options",
+     {"--", "foo"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("extra operand 'foo'")},
+    {"option_after_end_of_options",
+     {"--", "--help"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("extra operand '--help'")},
+    {"operand_after_progress",
+     {"--progress", "foo"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("extra operand 'foo'")},
+    {"single_dash", {"-"}, 2, Outcome::refused, "", try_help("extra operand '-'")},
+    {"empty_operand", {""}, 2, Outcome::refused, "", try_help("extra operand ''")},
+    {"value_for_help",
+     {"--help=1"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("option '--help' doesn't allow an argument")},
+    {"value_for_version",
+     {"--version=x"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("option '--version' doesn't allow an argument")},
+    {"value_for_progress",
+     {"--progress=3"},
+     2,
+     Outcome::refused,
+     "",
+     try_help("option '--progress' doesn't allow an argument")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::ValuesIn(kArgvCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineOutput, HelpOrVersionThatCannotBeWrittenFailsWithAReport) {
+  for (const char* option : {"--help", "--version"}) {
+    RunOptions o = in_prepared_directory({option});
+    o.stdout_mode = Stream::dev_full;
+    const RunResult r = run_tavik(o);
+    EXPECT_EQ(r.status, 2) << option;
+    EXPECT_EQ(r.err, "tavik: write error: No space left on device\n") << option;
+    const std::map<std::string, std::string> unchanged = {{"NAMELIST_CONF", kExample},
+                                                          {"fort.100", kEarlier}};
+    EXPECT_EQ(r.files, unchanged) << option;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The progress line, shown: the records go to a FIFO that a child process of the test reads
+// at most 32 KiB every 10 ms, so that the 300 x 200 records (3.5 MB) take more than a second
+// and the line is rewritten several times.
+
+constexpr int kIM = 300, kJM = 200;
+
+class SlowReader {
+ public:
+  SlowReader() = default;
+  SlowReader(const SlowReader&) = delete;
+  SlowReader& operator=(const SlowReader&) = delete;
+
+  void start(const std::string& fifo) {
+    fifo_ = fifo;
+    if (::mkfifo(fifo.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ > 0) return;
+    const int in = ::open(fifo.c_str(), O_RDONLY);  // waits for the program to open it
+    const int out = ::open(into_.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) ::_exit(1);
+    static char buf[32768];
+    for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0; ::usleep(10000)) {
+      if (::write(out, buf, static_cast<std::size_t>(n)) != n) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+
+  // What the reader got. A program that never opened the FIFO: open it here, so that the
+  // reader's open returns and its first read finds the end.
+  std::string finish() {
+    const int fd = ::open(fifo_.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return read_file(into_.path());
+  }
+
+ private:
+  struct Into {
+    tavik_test::TempDir dir;
+    std::string path() const { return dir / "fort.100"; }
+  } into_;
+  std::string fifo_;
+  pid_t pid_ = -1;
+};
+
+struct Through {
+  RunResult result;
+  std::string fort100;  // what reached the FIFO
+};
+
+struct ProgressCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;
+  Stream stdout_mode;
+  int status;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+Through run_through_fifo(const ProgressCase& c, std::vector<std::string> args) {
+  SlowReader reader;
+  RunOptions o;
+  o.namelist = "&parmconf im = " + std::to_string(kIM) + ", jm = " + std::to_string(kJM) +
+               ", dlmd = 0.04, dphd = 0.03, tlm0d = -97, tph0d = 40 /\n";
+  o.env = c.env;
+  o.stdout_mode = c.stdout_mode;
+  o.args = std::move(args);
+  o.prepare = [&reader](const std::string& dir) { reader.start(dir + "/fort.100"); };
+  Through t;
+  t.result = run_tavik(o);
+  t.fort100 = reader.finish();
+  return t;
+}
+
+class ProgressShown : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressShown, StandardErrorWithoutTheLineAndEveryFileAsWithoutTheOption) {
+  const ProgressCase& c = GetParam();
+  const Through plain = run_through_fifo(c, {});
+  const Through shown = run_through_fifo(c, {"--progress"});
+  ASSERT_EQ(plain.result.status, c.status) << plain.result.err;
+  EXPECT_EQ(shown.result.status, c.status);
+  EXPECT_EQ(strip_progress(plain.result.err), plain.result.err);
+
+  std::vector<std::string> lines;
+  EXPECT_EQ(strip_progress(shown.result.err, &lines), plain.result.err);
+  EXPECT_GE(lines.size(), 2u) << "the line was not rewritten: " << shown.result.err;
+  for (const std::string& l : lines) {
+    EXPECT_NE(l.find("/" + std::to_string(kIM * kJM) + " points written"), std::string::npos) << l;
+  }
+  // The first byte of the report, if any, follows the erase at once.
+  const std::size_t report = shown.result.err.find("PGFIO");
+  if (c.status != 0) {
+    ASSERT_NE(report, std::string::npos);
+    ASSERT_GE(report, 2u);
+    EXPECT_EQ(shown.result.err.substr(report - 2, 2), " \r");
+  }
+  EXPECT_EQ(shown.result.out, plain.result.out);
+  EXPECT_EQ(shown.fort100, plain.fort100);
+  if (c.status == 0) {
+    EXPECT_EQ(shown.fort100.size(), std::size_t{kIM} * kJM * 59);
+  }
+  EXPECT_EQ(shown.result.files, plain.result.files);
+}
+
+const ProgressCase kProgressCases[] = {
+    {"complete_run", {}, Stream::pipe, 0},
+    {"ring_records_on_a_full_device", {{"FOR110", "/dev/full"}}, Stream::pipe, 127},
+    {"standard_output_full_at_the_end", {}, Stream::dev_full, 127},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgressShown, ::testing::ValuesIn(kProgressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressFailure, AFailureBeforeTheFirstRecordWritesExactlyThePlainReport) {
+  RunOptions o;  // no NAMELIST_CONF
+  const RunResult plain = run_tavik(o);
+  o.args = {"--progress"};
+  const RunResult shown = run_tavik(o);
+  EXPECT_EQ(plain.status, 127);
+  EXPECT_EQ(shown.status, 127);
+  EXPECT_EQ(shown.err, plain.err);
+  EXPECT_EQ(shown.files, plain.files);
+}
+
+// ---------------------------------------------------------------------------------------
+// The help, the manual page and the README say the same things of the table of options.
+
+std::string source_file(const std::string& name) {
+  return read_file(std::string(TAVIK_SOURCE_DIR) + "/" + name);
+}
+
+// The lines of a manual page section, from ".SH NAME" to the next ".SH".
+std::vector<std::string> man_section(const std::string& page, const std::string& name) {
+  std::vector<std::string> out;
+  std::istringstream in(page);
+  bool inside = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind(".SH ", 0) == 0) {
+      if (inside) break;
+      inside = l == ".SH " + name;
+      continue;
+    }
+    if (inside) out.push_back(l);
+  }
+  return out;
+}
+
+// Roff text as it reads: escaped minus signs taken out, and the arguments of a font request
+// joined as they print (with blanks for .B and .I, without for the alternating .BR and .IR).
+std::string plain_roff(const std::string& l) {
+  std::string text = l;
+  std::string separator;
+  for (const auto& [request, joint] : {std::pair{".BR ", ""}, std::pair{".IR ", ""},
+                                       std::pair{".B ", " "}, std::pair{".I ", " "}}) {
+    if (l.rfind(request, 0) == 0) {
+      text = l.substr(std::string(request).size());
+      separator = joint;
+      break;
+    }
+  }
+  std::vector<std::string> args{""};
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;
+    if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (text[i] == ' ' && !quoted && l[0] == '.') {
+      if (!args.back().empty()) args.emplace_back();
+    } else {
+      args.back() += text[i];
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < args.size(); ++i) out += (i > 0 ? separator : "") + args[i];
+  return out;
+}
+
+// The items of a section: the tag of each .TP and the first line of its text.
+std::map<std::string, std::string> man_items(const std::vector<std::string>& section) {
+  std::map<std::string, std::string> items;
+  for (std::size_t i = 0; i + 2 < section.size(); ++i) {
+    if (section[i] == ".TP") items[plain_roff(section[i + 1])] = plain_roff(section[i + 2]);
+  }
+  return items;
+}
+
+std::string tag_of(const app::Option& o) {
+  std::string tag = o.short_name != 0 ? std::string("-") + o.short_name + ", " : "";
+  return tag + "--" + o.name;
+}
+
+TEST(Manual, ListsEveryOptionOfTheTableWithTheHelpsLineAndNoOther) {
+  const std::vector<app::Option> options = app::all_options(app::tavik_program());
+  const std::map<std::string, std::string> items =
+      man_items(man_section(source_file("man/tavik.1"), "OPTIONS"));
+  std::set<std::string> tags;
+  for (const app::Option& o : options) {
+    tags.insert(tag_of(o));
+    ASSERT_EQ(items.count(tag_of(o)), 1u) << tag_of(o) << " is not an item of OPTIONS";
+    EXPECT_EQ(items.at(tag_of(o)), std::string(o.help) + ".") << tag_of(o);
+  }
+  for (const auto& [tag, text] : items) {
+    EXPECT_EQ(tags.count(tag), 1u) << "the manual page lists " << tag << ", the table does not";
+  }
+}
+
+TEST(Manual, HelpPrintsEveryOptionOfTheTableOnOneLine) {
+  RunOptions o;
+  o.args = {"--help"};
+  const RunResult r = run_tavik(o);
+  ASSERT_EQ(r.status, 0);
+  for (const app::Option& opt : app::all_options(app::tavik_program())) {
+    const std::string lead =
+        opt.short_name != 0 ? std::string("-") + opt.short_name + ", " : "    ";
+    const std::regex row("(^|\n)  " + lead + "--" + opt.name + " +" + opt.help + "\n");
+    EXPECT_TRUE(std::regex_search(r.out, row)) << opt.name << " in\n" << r.out;
+  }
+}
+
+// The names of the indented lines after a heading of the help ("Environment:"), up to the
+// next empty line.
+std::set<std::string> help_list(const std::string& help, const std::string& heading) {
+  std::set<std::string> names;
+  std::istringstream in(help.substr(help.find("\n" + heading + "\n") + heading.size() + 2));
+  for (std::string l; std::getline(in, l) && !l.empty();) {
+    std::istringstream words(l);
+    std::string first;
+    words >> first;
+    names.insert(first);
+  }
+  return names;
+}
+
+std::set<std::string> man_tags(const std::string& page, const std::string& section) {
+  std::set<std::string> tags;
+  for (const auto& [tag, text] : man_items(man_section(page, section))) tags.insert(tag);
+  return tags;
+}
+
+TEST(Manual, HelpAndManualNameTheSameEnvironmentAndExitStatuses) {
+  const std::string help = app::help_text(app::tavik_program());
+  const std::string page = source_file("man/tavik.1");
+  EXPECT_EQ(help_list(help, "Environment:"), man_tags(page, "ENVIRONMENT"));
+  EXPECT_EQ(help_list(help, "Exit status:"), man_tags(page, "EXIT STATUS"));
+  EXPECT_EQ(help_list(help, "Exit status:"), (std::set<std::string>{"0", "2", "127"}));
+}
+
+TEST(Manual, ManualAndReadmeNameTheVersionOfTheBuild) {
+  const std::string page = source_file("man/tavik.1");
+  const std::string version = std::string("tavik ") + TAVIK_PROJECT_VERSION;
+  EXPECT_NE(page.find(".TH TAVIK 1 "), std::string::npos);
+  EXPECT_NE(page.substr(0, page.find('\n')).find("\"" + version + "\""), std::string::npos)
+      << "the manual page's header names another version than " << version;
+  EXPECT_NE(page.find(".BR \"" + version + "\""), std::string::npos);
+  EXPECT_NE(source_file("README.md").find("`" + version + "`"), std::string::npos);
+}
+
+TEST(Readme, ListsEveryOptionOfTheTable) {
+  const std::string readme = source_file("README.md");
+  for (const app::Option& o : app::all_options(app::tavik_program())) {
+    const std::string row = o.short_name != 0
+                                ? std::string("| `-") + o.short_name + "`, `--" + o.name + "` |"
+                                : std::string("| `--") + o.name + "` |";
+    EXPECT_NE(readme.find(row), std::string::npos) << row;
+  }
+}
+
+}  // namespace
