@@ -300,6 +300,7 @@ struct ProgressCase {
   std::vector<std::pair<std::string, std::string>> env;
   Stream stdout_mode;
   int status;
+  Stream stderr_mode = Stream::pipe;  // closed: the line cannot be written and stays silent
 };
 
 void PrintTo(const ProgressCase& c, std::ostream* os) {
@@ -313,6 +314,7 @@ Through run_through_fifo(const ProgressCase& c, std::vector<std::string> args) {
                ", dlmd = 0.04, dphd = 0.03, tlm0d = -97, tph0d = 40 /\n";
   o.env = c.env;
   o.stdout_mode = c.stdout_mode;
+  o.stderr_mode = c.stderr_mode;
   o.args = std::move(args);
   o.prepare = [&reader](const std::string& dir) { reader.start(dir + "/fort.100"); };
   Through t;
@@ -333,7 +335,9 @@ TEST_P(ProgressShown, StandardErrorWithoutTheLineAndEveryFileAsWithoutTheOption)
 
   std::vector<std::string> lines;
   EXPECT_EQ(strip_progress(shown.result.err, &lines), plain.result.err);
-  EXPECT_GE(lines.size(), 2u) << "the line was not rewritten: " << shown.result.err;
+  if (c.stderr_mode == Stream::pipe) {
+    EXPECT_GE(lines.size(), 2u) << "the line was not rewritten: " << shown.result.err;
+  }
   for (const std::string& l : lines) {
     EXPECT_NE(l.find("/" + std::to_string(kIM * kJM) + " points written"), std::string::npos) << l;
   }
@@ -356,6 +360,7 @@ const ProgressCase kProgressCases[] = {
     {"complete_run", {}, Stream::pipe, 0},
     {"ring_records_on_a_full_device", {{"FOR110", "/dev/full"}}, Stream::pipe, 127},
     {"standard_output_full_at_the_end", {}, Stream::dev_full, 127},
+    {"standard_error_closed", {}, Stream::pipe, 0, Stream::closed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgressShown, ::testing::ValuesIn(kProgressCases),
