@@ -21,6 +21,7 @@
 
 #include "app/options.h"
 #include "app/tavik_program.h"
+#include "support/run_check.h"
 #include "support/run_tavik.h"
 
 namespace {
@@ -125,26 +126,38 @@ const RunResult& plain_run() {
   return result;
 }
 
+tavik_test::Scenario scenario_of(const ArgvCase& c) {
+  tavik_test::Scenario s;
+  s.name = c.name;
+  s.args = c.args;
+  s.files_before = {tavik_test::conf(kExample), {"fort.100", kEarlier}};
+  s.status = c.status;
+  s.out = c.out == "help" ? app::help_text(app::tavik_program()) : c.out;
+  if (c.outcome == Outcome::refused) {
+    s.err = c.err;
+    // Nothing read, created or cut: the two files as they were, and no other.
+    s.files_after = {{"fort.110", std::nullopt}};
+    s.also = [](const RunResult& r) {
+      const std::map<std::string, std::string> unchanged = {{"NAMELIST_CONF", kExample},
+                                                            {"fort.100", kEarlier}};
+      EXPECT_EQ(r.files, unchanged);
+    };
+  } else {
+    // The legacy bytes: those of the run without arguments.
+    EXPECT_EQ(plain_run().status, 0);
+    EXPECT_EQ(plain_run().file("fort.100").size(), 91u * 181u * 59u);
+    s.files_after = {{"fort.100", plain_run().file("fort.100")},
+                     {"fort.110", plain_run().file("fort.110")}};
+    s.err = tavik_test::like("*");
+    s.also = [err = c.err](const RunResult& r) { EXPECT_EQ(strip_progress(r.err), err); };
+  }
+  return s;
+}
+
 class CommandLine : public ::testing::TestWithParam<ArgvCase> {};
 
 TEST_P(CommandLine, StatusOutputAndTheDirectory) {
-  const ArgvCase& c = GetParam();
-  const RunResult r = run_tavik(in_prepared_directory(c.args));
-  EXPECT_EQ(r.status, c.status);
-  const std::string out = c.out == "help" ? app::help_text(app::tavik_program()) : c.out;
-  EXPECT_EQ(r.out, out);
-  if (c.outcome == Outcome::refused) {
-    EXPECT_EQ(r.err, c.err);
-    // Nothing read, created or cut: the two files as they were, and no other.
-    const std::map<std::string, std::string> unchanged = {{"NAMELIST_CONF", kExample},
-                                                          {"fort.100", kEarlier}};
-    EXPECT_EQ(r.files, unchanged);
-  } else {
-    EXPECT_EQ(strip_progress(r.err), c.err);
-    ASSERT_EQ(plain_run().status, 0);
-    EXPECT_EQ(r.files, plain_run().files) << "the record files differ from the plain run's";
-    EXPECT_EQ(r.file("fort.100").size(), 91u * 181u * 59u);
-  }
+  tavik_test::check_run(scenario_of(GetParam()));
 }
 
 const std::string kVersionLine = std::string("tavik ") + TAVIK_PROJECT_VERSION + "\n";
