@@ -4,7 +4,9 @@
 # tavik needs only the compiler and CMake; tavik-grid also needs the netCDF C library, left out
 # with TAVIK_GRID=OFF in the environment. The tests read the grid products back with the netCDF
 # tools, CDO, GDAL, PROJ and cartopy (the PROJ library is the geometry's oracle; the tools
-# check the files and the CRS).
+# check the files and the CRS). tavik-grid draws its map picture with GMT when the build finds
+# it; the tests install it (coastlines and borders from gmt-gshhg-low and gmt-dcw, PNG through
+# Ghostscript) and read the picture back with libpng.
 set -euo pipefail
 what=${1:-test}
 need=()
@@ -17,6 +19,7 @@ if [ "$what" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format valgrind util-linux git)
   if [ "${TAVIK_GRID:-ON}" != OFF ]; then
     pkgs+=(netcdf-bin cdo gdal-bin proj-bin libproj-dev python3-cartopy)
+    pkgs+=(libgmt-dev gmt gmt-gshhg-low gmt-dcw ghostscript libpng-dev)
   fi
 fi
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done

@@ -1,0 +1,18 @@
+// The outline of the domain as GeoJSON (RFC 7946): one Feature whose geometry is the outer
+// ring of mass points, a Polygon, or a MultiPolygon when the ring is cut at the antimeridian,
+// and whose properties are the six grid parameters under their namelist names.
+#pragma once
+
+#include <string>
+
+#include "products/product.h"
+
+namespace products {
+
+// The whole document, ending in a newline. Needs outline_problem(grid.rotated) == "".
+std::string geojson_text(const Grid& grid);
+
+// Writes the document to target ("-": standard output).
+bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target);
+
+}  // namespace products

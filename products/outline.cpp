@@ -1,0 +1,266 @@
+#include "products/outline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <utility>
+
+namespace products {
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+// The rotated coordinates of a geographic point: the inverse of RotatedGrid::geographic.
+grid::RotatedPoint rotated_of(const grid::RotatedGrid& g, double lat, double lon) {
+  double s_ph, c_ph, s_lm, c_lm, s_0, c_0;
+  grid::sincos_degrees(lat, s_ph, c_ph);
+  grid::sincos_degrees(lon - g.TLM0D(), s_lm, c_lm);
+  grid::sincos_degrees(g.TPH0D(), s_0, c_0);
+  const double X = c_ph * c_lm, Y = c_ph * s_lm, Z = s_ph;
+  const double x = X * c_0 + Z * s_0;
+  const double z = Z * c_0 - X * s_0;
+  return {std::atan2(Y, x) / kDegree, std::atan2(z, std::hypot(x, Y)) / kDegree};
+}
+
+// Even-odd test of a point against the ring, both in the rotated longitude-latitude plane.
+bool inside(const std::vector<grid::RotatedPoint>& ring, grid::RotatedPoint p) {
+  bool in = false;
+  for (std::size_t a = ring.size() - 1, b = 0; b < ring.size(); a = b++) {
+    const grid::RotatedPoint& A = ring[a];
+    const grid::RotatedPoint& B = ring[b];
+    if ((A.tph > p.tph) != (B.tph > p.tph) &&
+        p.tlm < A.tlm + (p.tph - A.tph) / (B.tph - A.tph) * (B.tlm - A.tlm))
+      in = !in;
+  }
+  return in;
+}
+
+// A ring point: its rotated and geographic position.
+struct Step {
+  grid::RotatedPoint r;
+  double lat;
+  double lon;  // in (-180, 180]
+};
+
+// Which way the edge from a to b crosses the antimeridian: +1 eastward (from the +180 side
+// to -180), -1 westward, 0 not at all. It crosses when its ends lie in different hemispheres
+// (a longitude of 180 counting as east) more than 180 degrees apart: its longitude goes the
+// short way round. Exact comparisons of the two longitudes only, so that an edge gets the
+// same answer whichever way and however often it is walked.
+int crossing(const Step& a, const Step& b) {
+  if ((a.lon > 0.0) == (b.lon > 0.0) || std::fabs(a.lon - b.lon) <= 180.0) return 0;
+  return a.lon > 0.0 ? 1 : -1;
+}
+
+// Where the edge from a to b, straight in rotated coordinates, meets the antimeridian: the
+// latitude there, found by bisection on the edge. An end that lies on the antimeridian is the
+// crossing itself; then side says which way along the antimeridian the edge leaves it (+1
+// north, -1 south), which orders crossings that meet at one point; else side is 0.
+struct Crossing {
+  double lat;
+  int side;
+};
+Crossing crossing_at(const grid::RotatedGrid& g, const Step& a, const Step& b, int way) {
+  if (std::fabs(a.lon) == 180.0) return {a.lat, b.lat > a.lat ? 1 : b.lat < a.lat ? -1 : 0};
+  if (std::fabs(b.lon) == 180.0) return {b.lat, a.lat > b.lat ? 1 : a.lat < b.lat ? -1 : 0};
+  const double line = way > 0 ? 180.0 : -180.0;
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 80; ++i) {
+    const double t = 0.5 * (lo + hi);
+    if (t == lo || t == hi) break;
+    const grid::GeoPoint p =
+        g.geographic({a.r.tlm + t * (b.r.tlm - a.r.tlm), a.r.tph + t * (b.r.tph - a.r.tph)});
+    const double u = a.lon + grid::normalise_degrees(p.lon - a.lon);
+    if (way > 0 ? u > line : u <= line) {
+      hi = t;  // past the line
+    } else {
+      lo = t;
+    }
+  }
+  const double t = 0.5 * (lo + hi);
+  return {g.geographic({a.r.tlm + t * (b.r.tlm - a.r.tlm), a.r.tph + t * (b.r.tph - a.r.tph)}).lat,
+          0};
+}
+
+// The position of a point of the map's edge on the way round it anticlockwise, from the
+// south-east corner: up the east edge (0 .. 180), west along the top (180 .. 540), down the
+// west edge (540 .. 720), east along the bottom (720 .. 1080).
+constexpr double kPerimeter = 1080.0;
+double perimeter_of(const Position& p) {
+  return p.lon > 0 ? p.lat + 90.0 : 540.0 + (90.0 - p.lat);
+}
+
+void push_distinct(Ring& ring, Position p) {
+  if (ring.empty() || ring.back().lon != p.lon || ring.back().lat != p.lat) ring.push_back(p);
+}
+
+}  // namespace
+
+std::string outline_problem(const grid::RotatedGrid& g) {
+  char why[200];
+  if (g.IM() < 2 || g.JM() < 2) {
+    std::snprintf(why, sizeof why,
+                  "IM = %d and JM = %d: an outline needs at least 2 points per row and 2 rows",
+                  g.IM(), g.JM());
+    return why;
+  }
+  if (!std::isfinite(g.DLMD()) || !std::isfinite(g.DPHD()) || g.DLMD() <= 0.0 || g.DPHD() <= 0.0)
+    return "DLMD and DPHD must be finite and positive for an outline";
+  if (!std::isfinite(g.TLM0D()) || !std::isfinite(g.TPH0D()))
+    return "TLM0D and TPH0D must be finite for an outline";
+  const double north = g.mass_point(1, g.JM()).tph;
+  if (north >= 90.0) {
+    std::snprintf(why, sizeof why,
+                  "the rows reach rotated latitude %.9g: an outline needs them within +-90", north);
+    return why;
+  }
+  const double span =
+      std::max(g.mass_point(g.IM(), 1).tlm, g.mass_point(g.IM(), 2).tlm) - g.mass_point(1, 1).tlm;
+  if (span >= 360.0) {
+    std::snprintf(why, sizeof why,
+                  "the rows span %.9g degrees of rotated longitude: an outline needs less "
+                  "than 360",
+                  span);
+    return why;
+  }
+  return "";
+}
+
+std::vector<grid::RotatedPoint> outline_ring(const grid::RotatedGrid& g) {
+  const int64_t IM = g.IM(), JM = g.JM();
+  std::vector<grid::RotatedPoint> ring;
+  ring.reserve(static_cast<std::size_t>(2 * (IM + JM)));
+  for (int64_t I = 1; I <= IM; ++I) ring.push_back(g.mass_point(I, 1));
+  for (int64_t J = 2; J <= JM; ++J) ring.push_back(g.mass_point(IM, J));
+  for (int64_t I = IM - 1; I >= 1; --I) ring.push_back(g.mass_point(I, JM));
+  for (int64_t J = JM - 1; J >= 2; --J) ring.push_back(g.mass_point(1, J));
+  return ring;
+}
+
+bool contains_pole(const grid::RotatedGrid& g, const std::vector<grid::RotatedPoint>& ring,
+                   bool north) {
+  const grid::RotatedPoint pole = rotated_of(g, north ? 90.0 : -90.0, 0.0);
+  // The ring's rotated longitudes may pass +-180: try the pole one turn either way too.
+  for (double turn : {0.0, 360.0, -360.0}) {
+    if (inside(ring, {pole.tlm + turn, pole.tph})) return true;
+  }
+  return false;
+}
+
+std::vector<Ring> outline_polygons(const grid::RotatedGrid& g) {
+  const std::vector<grid::RotatedPoint> rotated = outline_ring(g);
+  const std::size_t n = rotated.size();
+  std::vector<Step> steps(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const grid::GeoPoint p = g.geographic(rotated[k]);
+    steps[k] = {rotated[k], p.lat, p.lon};
+  }
+
+  // The walk once around, from the first edge that crosses the antimeridian, cut into chains
+  // at every crossing; each chain lies between -180 and 180.
+  std::size_t first = n;
+  for (std::size_t k = 0; k < n && first == n; ++k) {
+    if (crossing(steps[k], steps[(k + 1) % n]) != 0) first = k;
+  }
+  std::vector<Ring> result;
+  if (first == n) {
+    // No crossing: one polygon as it stands.
+    Ring ring;
+    for (const Step& s : steps) push_distinct(ring, {s.lon, s.lat});
+    ring.push_back(ring.front());
+    result.push_back(ring);
+    return result;
+  }
+
+  // A chain between two crossings, with the side each end leaves the antimeridian to.
+  struct Chain {
+    Ring points;
+    int start_side = 0, end_side = 0;
+  };
+  std::vector<Chain> chains;
+  Chain chain;
+  // The first crossing edge is walked twice: it starts the first chain and ends the last.
+  for (std::size_t k = first; k <= first + n; ++k) {
+    const Step& a = steps[k % n];
+    const Step& b = steps[(k + 1) % n];
+    const int way = crossing(a, b);
+    if (way != 0) {
+      const Crossing x = crossing_at(g, a, b, way);
+      if (k != first) {
+        push_distinct(chain.points, {way > 0 ? 180.0 : -180.0, x.lat});
+        chain.end_side = x.side;
+        chains.push_back(chain);
+      }
+      if (k == first + n) break;
+      chain = Chain{};
+      chain.points.push_back({way > 0 ? -180.0 : 180.0, x.lat});
+      chain.start_side = x.side;
+    }
+    // A point on the antimeridian, written as +180, is itself where such a crossing lies.
+    push_distinct(chain.points, {b.lon, b.lat});
+  }
+  // A chain that only touches the antimeridian at one point holds no area.
+  chains.erase(std::remove_if(chains.begin(), chains.end(),
+                              [](const Chain& c) {
+                                const Ring& r = c.points;
+                                return r.size() < 2 ||
+                                       (r.size() == 2 && r.front().lon == r.back().lon &&
+                                        r.front().lat == r.back().lat);
+                              }),
+               chains.end());
+
+  // Each chain starts and ends on the map's east or west edge with the domain on its left.
+  // From a chain's end, the domain's boundary goes on anticlockwise along the map's edge to
+  // the nearest chain start; a way along the top or bottom edge closes the piece over a pole.
+  // Where a start and an end meet at one point, the side the edges leave to decides which
+  // comes first on the way: the antimeridian is walked upwards on the east edge and downwards
+  // on the west edge.
+  auto along = [](const Position& from, int from_side, const Position& to, int to_side) {
+    const double d = std::fmod(perimeter_of(to) - perimeter_of(from) + kPerimeter, kPerimeter);
+    if (d != 0.0) return d;
+    const int up = from.lon > 0 ? 1 : -1;
+    return to_side * up >= from_side * up ? 0.0 : kPerimeter;
+  };
+  const Position corners[4] = {{180.0, 90.0}, {-180.0, 90.0}, {-180.0, -90.0}, {180.0, -90.0}};
+  const double corner_at[4] = {180.0, 540.0, 720.0, 1080.0};
+  std::vector<bool> used(chains.size(), false);
+  for (std::size_t c0 = 0; c0 < chains.size(); ++c0) {
+    if (used[c0]) continue;
+    Ring ring;
+    std::size_t c = c0;
+    while (!used[c]) {
+      used[c] = true;
+      for (const Position& p : chains[c].points) push_distinct(ring, p);
+      const Position& end = chains[c].points.back();
+      std::size_t next = c0;
+      double best = kPerimeter + 1.0;
+      for (std::size_t d = 0; d < chains.size(); ++d) {
+        if (used[d] && d != c0) continue;
+        const double to =
+            along(end, chains[c].end_side, chains[d].points.front(), chains[d].start_side);
+        if (to < best) {
+          best = to;
+          next = d;
+        }
+      }
+      // The map's corners passed on the way, in the order they come.
+      const double from = perimeter_of(end);
+      std::vector<std::pair<double, Position>> passed;
+      for (int i = 0; i < 4; ++i) {
+        const double at = std::fmod(corner_at[i] - from + kPerimeter, kPerimeter);
+        if (at > 0.0 && at < best) passed.push_back({at, corners[i]});
+      }
+      std::sort(passed.begin(), passed.end(),
+                [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (const auto& p : passed) push_distinct(ring, p.second);
+      c = next;
+    }
+    push_distinct(ring, ring.front());
+    if (ring.size() >= 4) result.push_back(ring);
+  }
+  return result;
+}
+
+}  // namespace products
