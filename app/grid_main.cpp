@@ -12,8 +12,10 @@
 #include "grid/parameters.h"
 #include "products/crs.h"
 #include "products/csv.h"
+#include "products/geojson.h"
 #include "products/griddes.h"
 #include "products/netcdf.h"
+#include "products/plot_gmt.h"
 #include "products/product.h"
 
 namespace {
@@ -37,6 +39,10 @@ const Product kProducts[] = {
      products::write_griddes},
     {"crs", app::Argument::none, "print the CF, PROJ and cartopy forms of the grid's CRS", true,
      products::write_crs},
+    {"geojson", app::Argument::required,
+     "write the domain's outline as GeoJSON to FILE ('-': stdout)", true, products::write_geojson},
+    {"plot", app::Argument::required, "draw a map of the domain to FILE.png or FILE.pdf", true,
+     products::write_plot},
 };
 constexpr std::size_t kProductCount = sizeof kProducts / sizeof kProducts[0];
 
@@ -49,6 +55,7 @@ enum Id {
   kChunk,
   kProgress,
   kNoProgress,
+  kPlotWidth,
   kFirstProduct,
 };
 
@@ -74,6 +81,8 @@ std::vector<app::Option> options() {
       {"progress", 0, app::Argument::none, nullptr,
        "show progress on standard error, even when it is not a terminal", kProgress},
       {"no-progress", 0, app::Argument::none, nullptr, "show no progress", kNoProgress},
+      {"plot-width", 0, app::Argument::required, "N",
+       "width of the --plot picture in pixels, 100 to 10000 (default 900)", kPlotWidth},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   return all;
@@ -84,7 +93,8 @@ const app::Program kTavikGrid = {
     "[OPTION]... PRODUCT...",
     "Write the mass points of a rotated latitude-longitude grid of the staggered E kind in\n"
     "forms other tools read: a CF NetCDF-4 file with cell corners, comma-separated text, a\n"
-    "CDO grid description, and the grid's coordinate reference system.\n"
+    "CDO grid description, and the grid's coordinate reference system; and show the domain:\n"
+    "its outline as GeoJSON and a map picture of it.\n"
     "\n"
     "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from NAMELIST_CONF\n"
     "in the working directory, or from the file -n names, exactly as tavik does, and computes\n"
@@ -95,10 +105,13 @@ const app::Program kTavikGrid = {
     "Progress is shown by default for grids of more than 10^7 points when standard error is a\n"
     "terminal.\n"
     "\n"
+    "The picture is drawn with GMT; a tavik-grid built without it refuses --plot.\n"
+    "\n"
     "Exit status:\n"
     "  0    every product written\n"
     "  1    a product could not be written; its partial file is removed\n"
-    "  2    command-line usage error; nothing read or written\n"
+    "  2    command-line usage error, or --plot in a build without GMT; nothing read or\n"
+    "       written\n"
     "  127  the configuration file could not be read; the report names the statement\n"
     "\n"
     "Manual page: man tavik-grid (share/man/man1/tavik-grid.1 under the installation prefix).\n",
@@ -163,6 +176,11 @@ int main(int argc, char** argv) {
       case kNoProgress:
         progress = 0;
         break;
+      case kPlotWidth:
+        settings.plot_width = app::parse_count(kTavikGrid, "plot-width", g.value);
+        if (settings.plot_width < 100 || settings.plot_width > 10000)
+          invalid("plot-width", g.value);
+        break;
       default: {
         // A product: the last of its options counts.
         const auto k = static_cast<std::size_t>(g.id - kFirstProduct);
@@ -187,6 +205,14 @@ int main(int argc, char** argv) {
       names += std::string("--") + kProducts[k].option;
     }
     app::usage_error(kTavikGrid, "no product named: give " + names);
+  }
+
+  for (std::size_t k = 0; k < kProductCount; ++k) {
+    if (wanted[k] && kProducts[k].write == products::write_plot && !products::plot_available()) {
+      std::fprintf(stderr,
+                   "tavik-grid: --plot is not available: tavik-grid was built without GMT\n");
+      return 2;
+    }
   }
 
   grid::GridParameters p;
