@@ -1,0 +1,127 @@
+// What the outline tests share: the program that writes the outline products, the cases, and
+// the real clients that check them (GDAL's ogrinfo, PROJ's cs2cs, GMT's mapproject), run
+// through the shell on file names of the tests' own making.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace outline_test {
+
+// The program under test: tavik-grid, which reads ./NAMELIST_CONF.
+inline std::string program() {
+  return TAVIK_GRID_EXE;
+}
+
+struct Case {
+  const char* name;
+  int IM, JM;
+  double DLMD, DPHD, TLM0D, TPH0D;
+  int pieces;  // polygons after the cut at the antimeridian
+  int pole;    // +1: contains the North Pole, -1: the South Pole, 0: neither
+  std::string namelist() const {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "&parmconf\n im = %d, jm = %d, dlmd = %.9g, dphd = %.9g,\n"
+                  " tlm0d = %.9g, tph0d = %.9g\n/\n",
+                  IM, JM, DLMD, DPHD, TLM0D, TPH0D);
+    return text;
+  }
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The shipped example, a centre on the antimeridian, one just west of it at 60N, domains
+// around each pole (one centred on the North Pole itself), and two wide ones: too wide for a
+// stereographic map, and wide enough to need the whole disc of the equal-area one; and one
+// whose last column touches the antimeridian at every other row.
+inline const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"example", 91, 181, 0.0833333, 0.0769231, -97.0, 40.0, 1, 0},
+      {"antimeridian_10N", 61, 101, 0.2, 0.2, 180.0, 10.0, 2, 0},
+      {"east_175_60N", 91, 121, 0.25, 0.2, 175.0, 60.0, 2, 0},
+      {"north_pole", 101, 161, 0.15, 0.2, -30.0, 85.0, 1, 1},
+      {"south_pole", 101, 201, 0.2, 0.2, 140.0, -75.0, 1, -1},
+      {"centre_at_north_pole", 51, 51, 0.5, 0.5, 20.0, 90.0, 1, 1},
+      {"wide_to_the_north_pole", 41, 81, 1.5, 1.5, 10.0, 50.0, 1, 1},
+      {"half_the_globe", 90, 170, 1.0, 1.0, -60.0, -20.0, 1, -1},
+      // The odd rows end on the antimeridian, the even ones past it: 40 triangles beyond.
+      {"zigzag_on_the_antimeridian", 41, 81, 1.5, 1.5, 120.0, 0.0, 41, 0},
+  };
+  return all;
+}
+
+// Standard output of a shell command; the test fails when it does not end with status 0.
+inline std::string capture(const std::string& command) {
+  std::string out;
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  const int status = ::pclose(p);
+  EXPECT_EQ(status, 0) << command << "\n" << out;
+  return out;
+}
+
+struct LonLat {
+  double lon, lat;
+};
+
+// The geographic positions of rotated points by PROJ's rotated-pole transform (ob_tran), on
+// the unit sphere: the pole at latitude 90 - TPH0D on the far side of the centre meridian.
+// With inverse, the rotated positions of geographic points.
+inline std::vector<LonLat> proj_geographic(const Case& c, const std::vector<LonLat>& rotated,
+                                           const std::string& dir, bool inverse = false) {
+  const std::string in = dir + "/points.txt";
+  std::FILE* f = std::fopen(in.c_str(), "w");
+  for (const LonLat& r : rotated) std::fprintf(f, "%.17g %.17g\n", r.lon, r.lat);
+  std::fclose(f);
+  char pole[256];
+  std::snprintf(pole, sizeof pole,
+                "+proj=ob_tran +o_proj=longlat +o_lat_p=%.17g +o_lon_p=0 +lon_0=%.17g +R=1",
+                90.0 - static_cast<double>(static_cast<float>(c.TPH0D)),
+                static_cast<double>(static_cast<float>(c.TLM0D)));
+  const std::string sphere = "+proj=longlat +R=1";
+  const std::string command = "cs2cs -f %.15f " + (inverse ? sphere : std::string(pole)) + " +to " +
+                              (inverse ? std::string(pole) : sphere) + " < '" + in + "'";
+  std::istringstream out(capture(command));
+  std::vector<LonLat> geo;
+  LonLat p;
+  double z;
+  while (out >> p.lon >> p.lat >> z) geo.push_back(p);
+  EXPECT_EQ(geo.size(), rotated.size());
+  return geo;
+}
+
+// The rotated positions of the outer ring of mass points, each once, in the E-grid layout:
+// row J at rotated latitude (J - 1 - (JM - 1) / 2) DPHD, odd rows from -(IM - 1) DLMD, even
+// rows one DLMD further east, points 2 DLMD apart; the parameters rounded to single precision
+// as the namelist reader stores them.
+inline std::vector<LonLat> ring_rotated(const Case& c) {
+  const double dlmd = static_cast<float>(c.DLMD), dphd = static_cast<float>(c.DPHD);
+  auto at = [&](int I, int J) {
+    return LonLat{-(c.IM - 1) * dlmd + (2 * (I - 1) + (J + 1) % 2) * dlmd,
+                  (J - 1 - (c.JM - 1) / 2.0) * dphd};
+  };
+  std::vector<LonLat> ring;
+  for (int I = 1; I <= c.IM; ++I) ring.push_back(at(I, 1));
+  for (int J = 2; J <= c.JM; ++J) ring.push_back(at(c.IM, J));
+  for (int I = c.IM - 1; I >= 1; --I) ring.push_back(at(I, c.JM));
+  for (int J = c.JM - 1; J >= 2; --J) ring.push_back(at(1, J));
+  return ring;
+}
+
+}  // namespace outline_test
