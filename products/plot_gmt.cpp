@@ -393,6 +393,15 @@ bool plot_available() {
   return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// GMT and its PostScript library keep allocations they never release; in a sanitizer build the
+// leak check leaves them out, quietly, so that it reports this program's own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgmt.so\nleak:libpostscriptlight.so\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target) {
   const std::string problem = outline_problem(grid.rotated);
   if (!problem.empty()) {
