@@ -399,7 +399,9 @@ bool plot_available() {
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libgmt.so\nleak:libpostscriptlight.so\n";
 }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 #endif
 
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target) {
@@ -422,11 +424,19 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
   }
   // GMT keeps its session (settings, the picture in the making) and the cache it would make in
   // the home directory in this directory, away from the user's own GMT files and from any
-  // other run. The coastlines and borders come from GMT's installed data.
-  ::setenv("GMT_TMPDIR", dir.c_str(), 1);
-  ::setenv("GMT_SESSIONDIR", dir.c_str(), 1);
-  ::setenv("GMT_USERDIR", dir.c_str(), 1);
-  ::setenv("GMT_SESSION_NAME", "tavik", 1);
+  // other run. The coastlines and borders come from GMT's installed data. The variables get
+  // their former values back afterwards.
+  const char* const names[] = {"GMT_TMPDIR", "GMT_SESSIONDIR", "GMT_USERDIR", "GMT_SESSION_NAME"};
+  struct Former {
+    std::string value;
+    bool set;
+  };
+  std::vector<Former> former;
+  for (const char* name : names) {
+    const char* v = std::getenv(name);
+    former.push_back({v != nullptr ? v : "", v != nullptr});
+    ::setenv(name, std::strcmp(name, "GMT_SESSION_NAME") == 0 ? "tavik" : dir.c_str(), 1);
+  }
   const MapLayout m = map_layout(grid, settings);
   bool ok = draw(grid, m, dir, pdf);
   if (!ok) {
@@ -437,6 +447,13 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
+  for (std::size_t k = 0; k < former.size(); ++k) {
+    if (former[k].set) {
+      ::setenv(names[k], former[k].value.c_str(), 1);
+    } else {
+      ::unsetenv(names[k]);
+    }
+  }
   return ok;
 }
 
