@@ -122,7 +122,8 @@ MapLayout map_layout(const Grid& grid, const Settings& settings) {
   m.height = static_cast<double>(m.height_px) / m.dpi;
   m.coarse_coast = reach > 40.0;
 
-  // About five graticule lines across the domain each way; all meridians over a pole.
+  // About five graticule lines across the domain each way; over a pole, a meridian every 30
+  // degrees.
   const bool north = contains_pole(g, ring, true), south = contains_pole(g, ring, false);
   double lat0 = south ? -90.0 : 90.0, lat1 = north ? 90.0 : -90.0, lon0 = 180.0, lon1 = -180.0;
   for (const grid::RotatedPoint& r : ring) {
@@ -132,7 +133,7 @@ MapLayout map_layout(const Grid& grid, const Settings& settings) {
     lon0 = std::min(lon0, east), lon1 = std::max(lon1, east);
   }
   m.lat_step = round_step((lat1 - lat0) / 5.0);
-  m.lon_step = round_step((north || south ? 360.0 : lon1 - lon0) / 5.0);
+  m.lon_step = north || south ? 30.0 : round_step((lon1 - lon0) / 5.0);
 
   const std::string centre = number(g.TLM0D()) + "/" + number(g.TPH0D()) + "/";
   if (global) {
