@@ -192,8 +192,12 @@ namespace {
 // exception would need storage of its own (and, uncaught, would end the run by a signal). Inside
 // a statement the statement fails with 210; between statements (the command line, the start
 // of the process) the run ends with the message of 210 alone, as a failed field allocation does.
+// Storage that fails again while the report is being written (by what runs before it) ends
+// the run at once, as any failure during a report does.
 void storage_exhausted() {
+  if (state.reporting) terminate_run(127);
   if (state.depth > 0) report_failure(Code::no_memory);
+  state.reporting = true;
   end_after_failure(error_text(code_value(Code::no_memory)));
 }
 
