@@ -4,7 +4,7 @@
 // configuration files that are no ordinary text, closed or full standard streams). Every
 // failing case ends with its report and status 127, never with status 0 after output was lost;
 // the configuration file is never written to, whichever standard descriptors the program
-// starts without (they are held on the null device, so that no file the program opens takes
+// starts without (they are held by an end of a pipe, so that no file the program opens takes
 // one of them and receives the echo lines). Then the namelist case table through the program,
 // and two of the scenarios under Valgrind's memcheck.
 #include <gtest/gtest.h>
@@ -487,7 +487,7 @@ std::vector<Scenario> scenarios() {
        .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
       // ---- Standard streams closed or full ----
       {.name = "stdout_closed",
-       // Descriptor 1 is held on the null device, so no file takes it; the echo lines fail
+       // Descriptor 1 is held by an end of a pipe, so no file takes it; the echo lines fail
        // at the end of the run, after both record files were closed complete.
        .files_before = {conf(zero_grid(3, 2))},
        .stdout_mode = Stream::closed,

@@ -43,8 +43,9 @@ int placeholder_count = 0;
 // A closed standard descriptor gets an end of a pipe of its own, opened so that its use fails
 // with EBADF as a closed descriptor would: standard input the write end (reads fail), standard
 // output and error the read end (writes fail). A file connected later can then never take one
-// of these numbers, and the pipe, unlike the null device, is a file no name outside this
-// process reaches. Should no pipe be had, the null device holds the descriptor instead.
+// of these numbers; and the pipe, unlike the null device, is a file of its own, so that a
+// record file whose name reaches it (/dev/stdout, /dev/fd/1) is recognised by its inode.
+// Should no pipe be had, the null device holds the descriptor instead.
 void occupy_closed_standard_descriptors() {
   bool closed[3] = {};
   bool any = false;
