@@ -84,13 +84,21 @@ void ProgressLine::refresh(int64_t written, int64_t total, double now) {
   put(bytes.data(), bytes.size());
 }
 
+// Without storage from the allocator: the erase also runs before the report of a run that
+// has none left.
 void ProgressLine::erase() {
   if (width_ == 0) return;
-  std::string bytes = "\r";
-  bytes.append(width_, ' ');
-  bytes += '\r';
+  char blanks[64];
+  std::fill_n(blanks, sizeof blanks, ' ');
+  std::size_t left = width_;
   width_ = 0;
-  put(bytes.data(), bytes.size());
+  put("\r", 1);
+  while (left > 0) {
+    const std::size_t n = std::min(left, sizeof blanks);
+    put(blanks, n);
+    left -= n;
+  }
+  put("\r", 1);
 }
 
 void ProgressLine::put(const char* bytes, std::size_t len) {

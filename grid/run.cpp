@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "grid/indices.h"
 #include "grid/longitude.h"
 #include "grid/parameters.h"
 #include "grid/source.h"
@@ -99,7 +100,7 @@ void write_all_points(const GridParameters& p, float* GLAT, float* GLON,
   const bool observed = progress.reached != nullptr && total > 0;
   int64_t next = observed ? progress.reached(progress.context, 0, total) : INT64_MAX;
   int64_t k = 0;
-  for (int32_t J = 1; J <= p.JM; ++J) {
+  for (const int32_t J : indices(1, p.JM)) {
     for (int32_t first = 1;;) {
       // The stretch ends at the row's end or at the point that brings k to next.
       const int64_t wanted = std::max<int64_t>(next - k, 1);
@@ -118,12 +119,15 @@ void write_all_points(const GridParameters& p, float* GLAT, float* GLON,
 void write_boundary(const GridParameters& p, const float* GLAT, const float* GLON) {
   const int64_t IM = p.IM;
   auto at = [IM](int32_t I, int32_t J) { return (int64_t{J} - 1) * IM + (int64_t{I} - 1); };
-  for (int32_t J = 1; J <= p.JM; ++J) write_point(125, 110, 1, J, GLAT[at(1, J)], GLON[at(1, J)]);
-  for (int32_t J = 1; J <= p.JM; ++J)
+  for (const int32_t J : indices(1, p.JM))
+    write_point(125, 110, 1, J, GLAT[at(1, J)], GLON[at(1, J)]);
+  for (const int32_t J : indices(1, p.JM))
     write_point(129, 110, p.IM, J, GLAT[at(p.IM, J)], GLON[at(p.IM, J)]);
-  for (int32_t I = 2; I <= p.IM - 1; ++I)
+  // IM - 1 in 64 bits: a grid without rows may have any IM up to 2.
+  const int64_t last_inner = IM - 1;
+  for (const int32_t I : indices(2, last_inner))
     write_point(133, 110, I, 1, GLAT[at(I, 1)], GLON[at(I, 1)]);
-  for (int32_t I = 2; I <= p.IM - 1; ++I)
+  for (const int32_t I : indices(2, last_inner))
     write_point(137, 110, I, p.JM, GLAT[at(I, p.JM)], GLON[at(I, p.JM)]);
 }
 

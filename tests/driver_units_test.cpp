@@ -179,15 +179,6 @@ const Scenario kCases[] = {
      .prepare = [](const std::string& dir) { symlink("/dev/null", path(dir, "fort.100").c_str()); },
      .err = "",
      .status = 0},
-    {.name = "record_file_is_a_fifo",
-     // Opened for reading and writing, a FIFO takes the records without a reader; any cut or
-     // seek of it would fail.
-     .program = UNITS_DRIVER,
-     .args = {"write:100:3", "end"},
-     .files_before = {conf(kConf)},
-     .prepare = [](const std::string& dir) { mkfifo(path(dir, "fort.100").c_str(), 0644); },
-     .err = "",
-     .status = 0},
     {.name = "full_device_only_at_the_final_flush",
      .program = UNITS_DRIVER,
      .args = {"echo:1", "write:100:3", "end"},

@@ -4,7 +4,7 @@
 // configuration files that are no ordinary text, closed or full standard streams). Every
 // failing case ends with its report and status 127, never with status 0 after output was lost;
 // the configuration file is never written to, whichever standard descriptors the program
-// starts without (they are held on the null device, so that no file the program opens takes
+// starts without (they are held by an end of a pipe, so that no file the program opens takes
 // one of them and receives the echo lines). Then the namelist case table through the program,
 // and two of the scenarios under Valgrind's memcheck.
 #include <gtest/gtest.h>
@@ -27,14 +27,19 @@
 #include "support/namelist_cases.h"
 #include "support/run_check.h"
 #include "support/run_tavik.h"
+#include "support/zero_grid.h"
 
 namespace {
 
+using tavik_test::all_points;
 using tavik_test::conf;
 using tavik_test::RunResult;
 using tavik_test::Scenario;
 using tavik_test::Stream;
 using tavik_test::write_file;
+using tavik_test::zero_echo;
+using tavik_test::zero_grid;
+using tavik_test::zero_record;
 using namespace std::string_literals;
 
 // ---- Records --------------------------------------------------------------------------------
@@ -149,39 +154,7 @@ std::string grid_echo(int IM, int JM) {
   return text;
 }
 
-// A grid with both steps 0 and its centre at the origin: every point lies at latitude and
-// longitude +0.0 exactly, so every record is known without the transform.
-std::string zero_grid(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) + " /\n";
-}
-
-std::string zero_echo(int IM, int JM) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "IM    = %5d\nJM    = %5d\nDLMD  = 0.000000000000000000\n"
-                "DPHD  = 0.000000000000000000\nTLM0D =    0.00\nTPH0D =    0.00\n",
-                IM, JM);
-  return text;
-}
-
-// One list-directed record: a blank, I and J in 12 columns, then 0.0 twice under G15.7 (the F
-// form: three blanks, 0.000000, four blanks), single blanks between the items.
-std::string zero_record(int I, int J) {
-  char text[96];
-  std::snprintf(text, sizeof text, " %12d %12d %15s %15s\n", I, J, "   0.000000    ",
-                "   0.000000    ");
-  return text;
-}
-
 constexpr std::size_t kRecordBytes = 59;
-
-std::string all_points(int IM, int JM) {
-  std::string out;
-  for (int J = 1; J <= JM; ++J) {
-    for (int I = 1; I <= IM; ++I) out += zero_record(I, J);
-  }
-  return out;
-}
 
 std::string ring(int IM, int JM) {
   std::string out;
@@ -487,7 +460,7 @@ std::vector<Scenario> scenarios() {
        .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
       // ---- Standard streams closed or full ----
       {.name = "stdout_closed",
-       // Descriptor 1 is held on the null device, so no file takes it; the echo lines fail
+       // Descriptor 1 is held by an end of a pipe, so no file takes it; the echo lines fail
        // at the end of the run, after both record files were closed complete.
        .files_before = {conf(zero_grid(3, 2))},
        .stdout_mode = Stream::closed,

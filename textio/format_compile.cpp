@@ -20,9 +20,10 @@
 //
 // The scan is one pass over the text without recursion; it reads no character at or past the
 // given length and stops at the first error.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "textio/format_detail.h"
 #include "textio/report_codes.h"
@@ -32,17 +33,33 @@ namespace textio {
 
 namespace detail {
 
+CompiledFormat::~CompiledFormat() {
+  std::free(overflow_);
+}
+
 void CompiledFormat::push_back(const FormatEntry& e) {
+  if (out_of_memory_) return;
   if (!spilled_ && size_ < inline_capacity) {
     inline_[size_++] = e;
     return;
   }
+  if (size_ >= overflow_capacity_) {
+    const std::size_t capacity = 2 * size_;
+    void* grown = capacity <= SIZE_MAX / sizeof(FormatEntry)
+                      ? std::realloc(overflow_, capacity * sizeof(FormatEntry))
+                      : nullptr;
+    if (grown == nullptr) {
+      out_of_memory_ = true;
+      return;
+    }
+    overflow_ = static_cast<FormatEntry*>(grown);
+    overflow_capacity_ = capacity;
+  }
   if (!spilled_) {
-    overflow_.assign(inline_.begin(), inline_.begin() + size_);
+    std::copy(inline_.begin(), inline_.begin() + size_, overflow_);
     spilled_ = true;
   }
-  overflow_.push_back(e);
-  ++size_;
+  overflow_[size_++] = e;
 }
 
 void CompiledFormat::set_error(int32_t code) {
@@ -229,13 +246,9 @@ int32_t Compiler::run() {
 void format_compile(const char* text, std::size_t len) {
   CompiledFormat& out = detail::compiled_format();
   out.clear();
-  int32_t code = 0;
-  try {
-    code = Compiler(text, len, out).run();
-  } catch (const std::bad_alloc&) {
-    code = code_value(Code::no_memory);  // the entry list could not be allocated: reported like the
-                                         // record buffer's
-  }
+  int32_t code = Compiler(text, len, out).run();
+  // An entry list that found no storage is reported like the record buffer's.
+  if (code == 0 && out.out_of_memory()) code = code_value(Code::no_memory);
   if (code != 0) out.set_error(code);
 }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace textio::detail {
 
@@ -26,11 +25,17 @@ struct FormatEntry {
 };
 
 // The entry list of one compiled format. The first entries live inside the object, so the
-// system's formats never touch the heap; longer formats move to a vector whose capacity is
-// kept for later statements.
+// system's formats never touch the heap; longer formats move to an area from the C library's
+// allocator whose capacity is kept for later statements. Growing it never throws: an entry
+// that finds no storage is dropped and the list remembers it, for format_compile to report.
 class CompiledFormat {
  public:
   static constexpr std::size_t inline_capacity = 8;
+
+  CompiledFormat() = default;
+  CompiledFormat(const CompiledFormat&) = delete;
+  CompiledFormat& operator=(const CompiledFormat&) = delete;
+  ~CompiledFormat();
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -40,18 +45,22 @@ class CompiledFormat {
   void clear() {
     size_ = 0;
     spilled_ = false;
-    overflow_.clear();
+    out_of_memory_ = false;
   }
-  // Appends one entry; may throw std::bad_alloc once the inline entries are used up.
+  // Appends one entry (dropped when no storage can be had for it).
   void push_back(const FormatEntry& e);
+  // Whether an entry was dropped since the last clear.
+  bool out_of_memory() const { return out_of_memory_; }
   // Replaces the whole list by one error marker; never allocates.
   void set_error(int32_t code);
 
  private:
   std::array<FormatEntry, inline_capacity> inline_{};
-  std::vector<FormatEntry> overflow_;
+  FormatEntry* overflow_ = nullptr;
+  std::size_t overflow_capacity_ = 0;
   std::size_t size_ = 0;
   bool spilled_ = false;
+  bool out_of_memory_ = false;
 };
 
 // The single compiled-format slot: filled by format_compile, taken over by the next

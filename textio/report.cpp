@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "textio/testing.h"
 #include "textio/units.h"
@@ -68,7 +69,9 @@ void put_text(const char* text, std::size_t len) {
 
 // The unit line: the connection's details, or the file text of a connect statement.
 void write_unit_line(const StatementContext& context) {
-  if (const Connection* c = find_unit(context.unit)) {
+  // Before the standard units exist no unit is connected (and looking one up would create them).
+  const Connection* c = detail::standard_units_ready ? find_unit(context.unit) : nullptr;
+  if (c != nullptr) {
     std::fputs(" File name = ", stderr);
     put_text(c->name.data(), c->name.size());
     std::fputs(c->form == Form::formatted ? "    formatted, " : "    unformatted, ", stderr);
@@ -103,13 +106,15 @@ void set_statement_location(int32_t line, const char* source, std::size_t source
 namespace {
 
 // The first statement of the run, and a statement begun inside another.
+// The standard units are created once the statement is begun, so that a failure to create
+// them is a failure of this statement.
 [[gnu::noinline]] void begin_any_statement(const char* kind, int32_t unit, unsigned flags) {
-  detail::ensure_standard_units();
   if (state.depth > 0 && state.depth <= kMaxNesting) {
     state.enclosing[state.depth - 1] = state.context;
   }
   if (state.depth < kMaxDepthCount) ++state.depth;
   state.context = {kind, unit, flags, nullptr, 0};
+  detail::ensure_standard_units();
 }
 
 }  // namespace
@@ -180,6 +185,26 @@ void end_after_failure(const char* message) {
 void set_before_report(BeforeReport before) {
   before_report = before;
 }
+
+namespace {
+
+// Storage that cannot be had ends the run like every other failure, never by an exception: an
+// exception would need storage of its own (and, uncaught, would end the run by a signal). Inside
+// a statement the statement fails with 210; between statements (the command line, the start
+// of the process) the run ends with the message of 210 alone, as a failed field allocation does.
+// Storage that fails again while the report is being written (by what runs before it) ends
+// the run at once, as any failure during a report does.
+void storage_exhausted() {
+  if (state.reporting) terminate_run(127);
+  if (state.depth > 0) report_failure(Code::no_memory);
+  state.reporting = true;
+  end_after_failure(error_text(code_value(Code::no_memory)));
+}
+
+// Installed before main runs, so that no allocation of the process is left out.
+const bool storage_handler_installed = (std::set_new_handler(storage_exhausted), true);
+
+}  // namespace
 
 void set_failure_terminator(FailureTerminator t) {
   terminator = t != nullptr ? t : exit_at_once;

@@ -3,6 +3,7 @@
 #include "textio/units.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -29,18 +30,46 @@ struct UnitTable {
 
 UnitTable table;
 
-// A closed standard descriptor gets the null device, opened so that its use fails: standard
-// input write-only (reads fail), standard output and error read-only (writes fail). A file
-// connected later can then never take one of these numbers.
+// The files that stand in for closed standard descriptors: the run must treat a record file
+// that resolves to one of them (/dev/stdin, /dev/fd/N, /proc/self/fd/N) as that closed
+// descriptor.
+struct Placeholder {
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+Placeholder placeholders[3];
+int placeholder_count = 0;
+
+// A closed standard descriptor gets an end of a pipe of its own, opened so that its use fails
+// with EBADF as a closed descriptor would: standard input the write end (reads fail), standard
+// output and error the read end (writes fail). A file connected later can then never take one
+// of these numbers; and the pipe, unlike the null device, is a file of its own, so that a
+// record file whose name reaches it (/dev/stdout, /dev/fd/1) is recognised by its inode.
+// Should no pipe be had, the null device holds the descriptor instead.
 void occupy_closed_standard_descriptors() {
+  bool closed[3] = {};
+  bool any = false;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed[fd] = any = true;
     const int got = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
     if (got >= 0 && got != fd) {
       dup2(got, fd);
       close(got);
     }
   }
+  if (!any) return;
+  int ends[2];  // above 2: the closed descriptors are all held by now
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (!closed[fd]) continue;
+    dup2(fd == 0 ? ends[1] : ends[0], fd);
+    struct stat st;
+    if (placeholder_count < 3 && fstat(fd, &st) == 0)
+      placeholders[placeholder_count++] = {st.st_dev, st.st_ino};
+  }
+  close(ends[0]);
+  close(ends[1]);
 }
 
 std::unique_ptr<Connection> standard_unit(int32_t unit, std::FILE* stream, const char* name,
@@ -56,6 +85,13 @@ std::unique_ptr<Connection> standard_unit(int32_t unit, std::FILE* stream, const
 }
 
 }  // namespace
+
+bool is_closed_standard_descriptor(const struct stat& st) {
+  for (int i = 0; i < placeholder_count; ++i) {
+    if (placeholders[i].dev == st.st_dev && placeholders[i].ino == st.st_ino) return true;
+  }
+  return false;
+}
 
 void create_standard_units() {
   occupy_closed_standard_descriptors();
@@ -170,6 +206,7 @@ namespace {
       detail::ConnectRequest request;
       request.status = direction == Direction::read ? detail::Status::old : detail::Status::unknown;
       request.form = form;
+      request.default_write = direction == Direction::write;
       c = &detail::connect_unit(unit, request);
     }
   }

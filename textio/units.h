@@ -19,12 +19,9 @@ enum class Direction { none, read, write };
 enum class AsyncState { none, pending, active };
 enum class DecimalMode { point, comma };
 
-struct Connection {
-  int32_t unit = 0;
-  std::FILE* stream = nullptr;
-  std::string
-      name;  // as opened, after trimming; "stdin ", "stdout ", "stderr " for the standard units
-  bool scratch = false;
+// What a connect statement or a default connection fixes of a connection, kept unchanged by
+// the record afterwards (a reconnection to the same file updates the blank mode and position).
+struct ConnectionProperties {
   bool delete_at_close = false;
   Access access = Access::sequential;
   Form form = Form::formatted;
@@ -33,7 +30,15 @@ struct Connection {
   DelimMode delim = DelimMode::none;
   bool pad = true;
   Position position = Position::asis;
-  int64_t recl = 0;
+  int64_t recl = 0;  // direct access only
+};
+
+struct Connection : ConnectionProperties {
+  int32_t unit = 0;
+  std::FILE* stream = nullptr;
+  std::string
+      name;  // as opened, after trimming; "stdin ", "stdout ", "stderr " for the standard units
+  bool scratch = false;
   int64_t record_number = 0;
   Direction last_direction = Direction::none;
   AsyncState async = AsyncState::none;

@@ -157,6 +157,19 @@ bool name_exists(const std::string& name) {
   return stat(name.c_str(), &st) == 0;
 }
 
+// A stream on an open descriptor; when none can be had the descriptor is closed, the host's
+// error number kept.
+std::FILE* stream_on(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, mode);
+  if (f == nullptr) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return f;
+}
+
 // Reading and writing without truncation, else reading only.
 std::FILE* open_existing(const std::string& name) {
   std::FILE* f = std::fopen(name.c_str(), "r+e");
@@ -166,15 +179,7 @@ std::FILE* open_existing(const std::string& name) {
 
 // Creation with read and write permission for all, as the file-creation mask allows.
 std::FILE* open_created(const std::string& name, int extra_flags) {
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | extra_flags, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "r+");
-  if (f == nullptr) {
-    const int e = errno;
-    close(fd);
-    errno = e;
-  }
-  return f;
+  return stream_on(open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | extra_flags, 0666), "r+");
 }
 
 // A scratch file: created under a fresh name in the temporary directory, its name removed at
@@ -183,15 +188,8 @@ std::FILE* open_scratch(std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tavik_scratch_XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  unlink(name.c_str());
-  std::FILE* f = fdopen(fd, "w+");
-  if (f == nullptr) {
-    const int e = errno;
-    close(fd);
-    errno = e;
-  }
-  return f;
+  if (fd >= 0) unlink(name.c_str());
+  return stream_on(fd, "w+");
 }
 
 std::FILE* open_by_status(Status status, std::string& name) {
@@ -210,6 +208,46 @@ std::FILE* open_by_status(Status status, std::string& name) {
       return open_scratch(name);
   }
   return nullptr;
+}
+
+// A name that reaches a closed standard descriptor fails as that descriptor would.
+void refuse_closed_standard_descriptor(const struct stat& st) {
+  if (detail::is_closed_standard_descriptor(st)) {
+    errno = EBADF;
+    report_host_error();
+  }
+}
+
+// The file of a default connection for a write. A FIFO is opened for writing only: the open
+// waits for a reader, as a redirection of the shell does, and a reader that leaves breaks the
+// pipe. Anything else is opened as status "UNKNOWN" opens it: never cut here, so that a refusal
+// below leaves every byte of it.
+std::FILE* open_for_default_write(const std::string& name, bool& write_only) {
+  struct stat st;
+  write_only = false;
+  if (stat(name.c_str(), &st) != 0) return open_created(name, 0);
+  refuse_closed_standard_descriptor(st);
+  if (!S_ISFIFO(st.st_mode)) return open_existing(name);
+  write_only = true;
+  return stream_on(open(name.c_str(), O_WRONLY | O_CLOEXEC), "w");
+}
+
+// A record file may share a FIFO or a device, but never be a regular file that another unit
+// already has open: the records of one would overwrite the other's bytes, or the configuration
+// the run reads. Standard input and error are left out: reading the configuration through
+// standard input, or sending reports to a record file, loses nothing. The comparison is by
+// device and inode of the descriptors themselves, so that every name of the file counts (links,
+// other paths, /dev/stdout) and nothing can change between the test and the use.
+void refuse_file_of_another_unit(int32_t unit, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return;
+  for (std::size_t i = 0; i < detail::unit_count(); ++i) {
+    const Connection& other = detail::unit_at(i);
+    if (other.unit == unit || other.stream == nullptr) continue;
+    if (other.stream == stdin || other.stream == stderr) continue;
+    struct stat o;
+    if (fstat(fileno(other.stream), &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino)
+      report_failure(Code::already_connected);
+  }
 }
 
 // The default name: the value of FOR%03d when set (taken whole), else fort.%d.
@@ -273,25 +311,26 @@ Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
   if (!r.file.given() && !scratch) name = default_name(unit);
 
   StreamGuard guard;
-  guard.stream = open_by_status(r.status, name);
+  bool write_only = false;
+  guard.stream =
+      r.default_write ? open_for_default_write(name, write_only) : open_by_status(r.status, name);
   if (guard.stream == nullptr) report_host_error();
+  struct stat st;
+  if (fstat(fileno(guard.stream), &st) != 0) report_host_error();
+  if (r.default_write) {
+    refuse_closed_standard_descriptor(st);
+    refuse_file_of_another_unit(unit, st);
+  }
 
   auto c = std::make_unique<Connection>();
+  static_cast<ConnectionProperties&>(*c) = r;
   c->unit = unit;
   c->name = std::move(name);
   c->scratch = scratch;
   c->delete_at_close = r.delete_at_close && !scratch;  // a scratch file has no name left
-  c->access = r.access;
-  c->form = r.form;
-  c->action = r.action;
-  c->blank = r.blank;
-  c->delim = r.delim;
-  c->pad = r.pad;
-  c->position = r.position;
-  c->recl = r.access == Access::direct ? r.recl : 0;
+  if (write_only) c->action = Action::write;
+  if (r.access != Access::direct) c->recl = 0;
   c->named = !scratch;
-  struct stat st;
-  if (fstat(fileno(guard.stream), &st) != 0) report_host_error();
   c->device = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
   if (r.access == Access::sequential && !c->device) {
     if (r.position == Position::append) {

@@ -1,6 +1,8 @@
 // Inside the unit table: what connecting a unit and the end of the run need of it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,9 @@ inline void ensure_standard_units() {
   if (!standard_units_ready) create_standard_units();
 }
 
+// Whether a file (by device and inode) is one that holds a closed standard descriptor.
+bool is_closed_standard_descriptor(const struct stat& st);
+
 // The table from its head: index 0 is the most recently connected unit.
 std::size_t unit_count();
 Connection& unit_at(std::size_t index);
@@ -28,18 +33,12 @@ std::unique_ptr<Connection> remove_unit(const Connection& connection);
 enum class Status { old, new_file, replace, scratch, unknown };
 
 // The resolved properties of a connection to be made.
-struct ConnectRequest {
+struct ConnectRequest : ConnectionProperties {
   Specifier file;  // absent: the default name of the unit
   Status status = Status::unknown;
-  bool delete_at_close = false;
-  Access access = Access::sequential;
-  Form form = Form::formatted;
-  Action action = Action::readwrite;
-  BlankMode blank = BlankMode::null;
-  DelimMode delim = DelimMode::none;
-  bool pad = true;
-  Position position = Position::asis;
-  int64_t recl = 0;
+  // The default connection of a unit for a write statement: a FIFO is opened for writing only,
+  // and the file must not be the file of another unit, nor a closed standard descriptor.
+  bool default_write = false;
 };
 
 // Connects the unit under the statement already begun; failures end the run.

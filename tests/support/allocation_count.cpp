@@ -12,10 +12,16 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
+// As the library's own: a request that fails calls the new handler and tries again, and only
+// without a handler throws, so that the tests see the program's handling of a failure.
 void* operator new(std::size_t n) {
   ++g_allocations;
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-  throw std::bad_alloc();
+  for (;;) {
+    if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
 }
 void operator delete(void* p) noexcept {
   std::free(p);

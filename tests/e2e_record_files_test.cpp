@@ -1,0 +1,430 @@
+// What a record file may be, end to end through the built program: one table of cases, each
+// the kind of file a record file is, the environment and standard streams of the run, the
+// report and status expected, and the files that must hold given bytes afterwards.
+//
+// A record file may be a regular file of its own, the null device or another character
+// device, a FIFO (opened for writing only, so that its open waits for a reader and a reader
+// that leaves breaks the pipe) or standard output when that is no regular file. It may not be
+// the regular file of another unit (the configuration file, the other record file, standard
+// output): that is refused with 207 before anything is cut. A name that reaches a closed
+// standard descriptor fails as that descriptor does (EBADF).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/run_tavik.h"
+#include "support/zero_grid.h"
+
+namespace {
+
+using tavik_test::all_points;
+using tavik_test::RunOptions;
+using tavik_test::RunResult;
+using tavik_test::Stream;
+using tavik_test::zero_echo;
+using tavik_test::zero_grid;
+using tavik_test::zero_record;
+
+// The ring records: first column, last column, then the interior of the first and last row.
+std::string ring(int IM, int JM) {
+  std::string out;
+  for (int J = 1; J <= JM; ++J) out += zero_record(1, J);
+  for (int J = 1; J <= JM; ++J) out += zero_record(IM, J);
+  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, 1);
+  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, JM);
+  return out;
+}
+
+// The refusal of a record file that is another unit's file: the unit is not connected, so
+// the report has no unit line.
+std::string already_connected(int unit, int line) {
+  return "PGFIO-F-207/list-directed write/unit=" + std::to_string(unit) +
+         "/file is already connected to another unit.\n In source file TAVIK, at line number " +
+         std::to_string(line) + "\n";
+}
+
+// A host error of the first record of a unit not yet connected: no unit line either.
+std::string host_error(int error, int unit, int line) {
+  return std::string("PGFIO/stdio: ") + std::strerror(error) +
+         "\nPGFIO-F-/list-directed write/unit=" + std::to_string(unit) +
+         "/error code returned by host stdio - " + std::to_string(error) +
+         ".\n In source file TAVIK, at line number " + std::to_string(line) + "\n";
+}
+
+// '#' in a pattern stands for a positive decimal number; everything else matches itself.
+bool matches(const std::string& text, const std::string& pattern) {
+  std::size_t t = 0;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] == '#') {
+      const std::size_t start = t;
+      while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+      if (t == start || text[start] == '0') return false;
+    } else if (t >= text.size() || text[t++] != pattern[p]) {
+      return false;
+    }
+  }
+  return t == text.size();
+}
+
+constexpr int kSmall = 3;    // a 3 x 2 grid: every record file fits one stream buffer
+constexpr int kLarge = 300;  // 300 x 300: 5.3 MB of records, far past a pipe's capacity
+
+struct RecordFileCase {
+  std::string name;
+  std::string kind;   // what the record file is, for the reader of the table
+  int grid = kSmall;  // IM; JM is IM for the large grid and 2 for the small one
+  std::vector<std::pair<std::string, std::string>> env = {};
+  // Made in the run directory before the program starts: links, FIFOs.
+  std::function<void(const std::string& dir)> prepare = nullptr;
+  // A shell command that reads in the background from the run directory while the program
+  // runs (the reader of a FIFO); the test waits for it before looking at the files.
+  std::string reader = "";
+  // A shell command that starts the program ("$0"), for redirections; the program alone when
+  // empty. The shell runs in the run directory.
+  std::string shell = "";
+  Stream stdin_mode = Stream::dev_null;
+  Stream stdout_mode = Stream::pipe;
+  Stream stderr_mode = Stream::pipe;
+  std::string err = "";                 // '#' stands for a positive number
+  int status = 127;                     // 128 + the signal for a run ended by a signal
+  std::optional<std::string> out = "";  // not compared when absent
+  // Files that must hold exactly these bytes afterwards, or not exist (nullopt). NAMELIST_CONF
+  // must always keep its bytes.
+  std::map<std::string, std::optional<std::string>> files = {};
+  // A file that must hold a nonempty prefix of this text, at least all but one stream buffer.
+  std::pair<std::string, std::string> prefix_of = {};
+};
+
+void PrintTo(const RecordFileCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.kind << ")";
+}
+
+std::string at(const std::string& dir, const char* name) {
+  return dir + "/" + name;
+}
+
+std::function<void(const std::string&)> make_fifo(const char* name) {
+  return [name](const std::string& dir) { ::mkfifo(at(dir, name).c_str(), 0644); };
+}
+
+std::function<void(const std::string&)> make_symlink(const char* target, const char* name) {
+  return [target, name](const std::string& dir) { ::symlink(target, at(dir, name).c_str()); };
+}
+
+std::vector<RecordFileCase> record_file_cases() {
+  const std::string small_points = all_points(kSmall, 2);
+  const std::string small_ring = ring(kSmall, 2);
+  const std::string small_echo = zero_echo(kSmall, 2);
+  const std::string large_points = all_points(kLarge, kLarge);
+  return {
+      // ---- The regular file of another unit: refused before anything is cut ----
+      {.name = "FOR100_names_the_configuration_file",
+       .kind = "regular file: NAMELIST_CONF, unit 1's file",
+       .env = {{"FOR100", "NAMELIST_CONF"}},
+       .err = already_connected(100, 120),
+       .files = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "FOR100_names_the_configuration_file_by_another_path",
+       .kind = "regular file: ./NAMELIST_CONF",
+       .env = {{"FOR100", "./NAMELIST_CONF"}},
+       .err = already_connected(100, 120),
+       .files = {{"fort.100", std::nullopt}}},
+      {.name = "FOR100_names_the_configuration_file_by_its_absolute_path",
+       .kind = "regular file: NAMELIST_CONF by absolute path",
+       .shell = "FOR100=\"$PWD/NAMELIST_CONF\" exec \"$0\"",
+       .err = already_connected(100, 120),
+       .files = {{"fort.100", std::nullopt}}},
+      {.name = "fort100_a_symbolic_link_to_the_configuration_file",
+       .kind = "symbolic link to NAMELIST_CONF",
+       .prepare = make_symlink("NAMELIST_CONF", "fort.100"),
+       .err = already_connected(100, 120)},
+      {.name = "fort100_a_hard_link_to_the_configuration_file",
+       .kind = "hard link to NAMELIST_CONF",
+       .prepare =
+           [](const std::string& dir) {
+             ::link(at(dir, "NAMELIST_CONF").c_str(), at(dir, "fort.100").c_str());
+           },
+       .err = already_connected(100, 120)},
+      {.name = "FOR100_names_fort110",
+       // Unit 100 owns fort.110 from its first record; unit 110 is refused and cuts nothing of
+       // what unit 100 had handed to the system.
+       .kind = "regular file: unit 100's file opened again by unit 110",
+       .grid = kLarge,
+       .env = {{"FOR100", "fort.110"}},
+       .err = already_connected(110, 125),
+       .files = {{"fort.100", std::nullopt}},
+       .prefix_of = {"fort.110", large_points}},
+      {.name = "FOR100_and_FOR110_name_one_file",
+       .kind = "regular file named by both variables",
+       .grid = kLarge,
+       .env = {{"FOR100", "records"}, {"FOR110", "records"}},
+       .err = already_connected(110, 125),
+       .files = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}},
+       .prefix_of = {"records", large_points}},
+      {.name = "fort110_a_symbolic_link_to_fort100",
+       .kind = "symbolic link to the other record file",
+       .grid = kLarge,
+       .prepare = make_symlink("fort.100", "fort.110"),
+       .err = already_connected(110, 125),
+       .prefix_of = {"fort.100", large_points}},
+      {.name = "fort110_a_hard_link_to_an_older_fort100",
+       // fort.100 is cut at unit 100's first record (it is unit 100's own file).
+       .kind = "hard link to the other record file",
+       .grid = kLarge,
+       .prepare =
+           [](const std::string& dir) {
+             tavik_test::write_file(at(dir, "fort.100"), std::string(9000000, 'x'));
+             ::link(at(dir, "fort.100").c_str(), at(dir, "fort.110").c_str());
+           },
+       .err = already_connected(110, 125),
+       .prefix_of = {"fort.100", large_points}},
+      {.name = "standard_output_redirected_to_fort100",
+       .kind = "regular file: standard output's file",
+       .shell = "exec \"$0\" > fort.100",
+       .err = already_connected(100, 120),
+       .files = {{"fort.100", ""}, {"fort.110", std::nullopt}}},
+      {.name = "FOR100_is_dev_stdout_on_a_regular_file",
+       .kind = "/dev/stdout reaching a regular file",
+       .env = {{"FOR100", "/dev/stdout"}},
+       .shell = "exec \"$0\" > out",
+       .err = already_connected(100, 120),
+       .files = {{"out", ""}, {"fort.100", std::nullopt}}},
+      {.name = "FOR100_is_dev_stdin_reading_the_configuration_file",
+       .kind = "/dev/stdin reaching NAMELIST_CONF",
+       .env = {{"FOR100", "/dev/stdin"}},
+       .shell = "exec \"$0\" < NAMELIST_CONF",
+       .err = already_connected(100, 120)},
+      // ---- Shared files that stay valid ----
+      {.name = "standard_input_from_the_configuration_file",
+       .kind = "fort.100 and fort.110 regular; standard input on NAMELIST_CONF (not compared)",
+       .shell = "exec \"$0\" < NAMELIST_CONF",
+       .err = "",
+       .status = 0,
+       .out = small_echo,
+       .files = {{"fort.100", small_points}, {"fort.110", small_ring}}},
+      {.name = "standard_error_on_a_record_file",
+       .kind = "fort.100 regular and standard error's file (not compared)",
+       .shell = "exec \"$0\" 2> fort.100",
+       .err = "",
+       .status = 0,
+       .out = small_echo,
+       .files = {{"fort.100", small_points}, {"fort.110", small_ring}}},
+      {.name = "both_record_files_on_the_null_device",
+       .kind = "character device shared by both units",
+       .env = {{"FOR100", "/dev/null"}, {"FOR110", "/dev/null"}},
+       .err = "",
+       .status = 0,
+       .out = small_echo,
+       .files = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "both_record_files_on_standard_output_a_pipe",
+       // The end of the run flushes 110, then 100, then standard output.
+       .kind = "pipe shared by three units",
+       .env = {{"FOR100", "/dev/stdout"}, {"FOR110", "/dev/stdout"}},
+       .err = "",
+       .status = 0,
+       .out = small_ring + small_points + small_echo},
+      // ---- FIFOs ----
+      {.name = "fifo_whose_reader_comes_late",
+       // The open waits for the reader; every record reaches it.
+       .kind = "FIFO read to its end",
+       .prepare = make_fifo("fort.100"),
+       .reader = "sleep 1; cat fort.100 > taken",
+       .err = "",
+       .status = 0,
+       .out = small_echo,
+       .files = {{"taken", small_points}, {"fort.110", small_ring}}},
+      {.name = "fifo_whose_reader_leaves_early",
+       .kind = "FIFO whose reader stops after 100 bytes",
+       .grid = kLarge,
+       .prepare = make_fifo("fort.100"),
+       .reader = "head -c 100 fort.100 > taken",
+       .err = "",
+       .status = 128 + SIGPIPE,
+       .files = {{"taken", large_points.substr(0, 100)}, {"fort.110", std::nullopt}}},
+      {.name = "fifo_whose_reader_leaves_early_broken_pipe_ignored",
+       .kind = "FIFO whose reader stops after 100 bytes, SIGPIPE ignored",
+       .grid = kLarge,
+       .prepare = make_fifo("fort.100"),
+       .reader = "head -c 100 fort.100 > taken",
+       .shell = "trap '' PIPE; exec \"$0\"",
+       .err = "PGFIO/stdio: " + std::string(std::strerror(EPIPE)) +
+              "\nPGFIO-F-/list-directed write/unit=100/error code returned by host stdio - " +
+              std::to_string(EPIPE) +
+              ".\n File name = fort.100    formatted, sequential access   record = #\n"
+              " In source file TAVIK, at line number 120\n",
+       .files = {{"taken", large_points.substr(0, 100)}, {"fort.110", std::nullopt}}},
+      {.name = "dev_stdout_a_pipe_whose_reader_leaves_early",
+       // tavik | head -c 100: the records on the pipe come first (the echo lines wait in
+       // their buffer); the broken pipe ends the run.
+       .kind = "/dev/stdout reaching a pipe that head reads",
+       .grid = kLarge,
+       .env = {{"FOR100", "/dev/stdout"}},
+       // (A program that never ends is killed after 20 seconds, status 137.)
+       .shell = "{ timeout -s KILL 20 \"$0\"; echo \"tavik $?\" >&2; } | head -c 100",
+       .err = "tavik " + std::to_string(128 + SIGPIPE) + "\n",
+       .status = 0,
+       .out = large_points.substr(0, 100)},
+      // ---- Names that reach a closed standard descriptor ----
+      {.name = "FOR110_is_dev_stderr_with_standard_error_closed",
+       .kind = "/dev/stderr, descriptor 2 closed",
+       .env = {{"FOR110", "/dev/stderr"}},
+       .stderr_mode = Stream::closed,
+       .err = "",
+       .files = {{"fort.110", std::nullopt}}},
+      {.name = "FOR100_is_dev_stdin_with_standard_input_closed",
+       .kind = "/dev/stdin, descriptor 0 closed",
+       .env = {{"FOR100", "/dev/stdin"}},
+       .stdin_mode = Stream::closed,
+       .err = host_error(EBADF, 100, 120),
+       .files = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
+      {.name = "FOR100_is_dev_fd_1_with_standard_output_closed",
+       .kind = "/dev/fd/1, descriptor 1 closed",
+       .env = {{"FOR100", "/dev/fd/1"}},
+       .stdout_mode = Stream::closed,
+       .err = host_error(EBADF, 100, 120),
+       .out = std::nullopt},
+      {.name = "FOR110_is_proc_self_fd_0_with_standard_input_closed",
+       .kind = "/proc/self/fd/0, descriptor 0 closed",
+       .env = {{"FOR110", "/proc/self/fd/0"}},
+       .stdin_mode = Stream::closed,
+       .err = host_error(EBADF, 110, 125),
+       .files = {{"fort.100", ""}}},
+      {.name = "fort100_a_symbolic_link_to_dev_stdin_with_standard_input_closed",
+       .kind = "symbolic link to /dev/stdin, descriptor 0 closed",
+       .prepare = make_symlink("/dev/stdin", "fort.100"),
+       .stdin_mode = Stream::closed,
+       .err = host_error(EBADF, 100, 120)},
+      {.name = "null_device_with_standard_input_closed",
+       // The descriptor held for the closed one is no null device: /dev/null stays valid.
+       .kind = "character device, descriptor 0 closed",
+       .env = {{"FOR100", "/dev/null"}},
+       .stdin_mode = Stream::closed,
+       .err = "",
+       .status = 0,
+       .out = small_echo,
+       .files = {{"fort.100", std::nullopt}, {"fort.110", small_ring}}},
+  };
+}
+
+// Starts a shell command in the background in the directory, in a process group of its own
+// and with its standard streams on the null device, so that nothing it leaves behind holds
+// the test's streams.
+pid_t start_reader(const std::string& dir, const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (::chdir(dir.c_str()) != 0) ::_exit(120);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(126);
+  }
+  if (pid > 0) ::setpgid(pid, pid);
+  return pid;
+}
+
+// Waits up to 20 seconds for the reader; a reader still waiting then (for a writer that never
+// comes) is killed with its whole group. True when it ended by itself.
+bool wait_reader(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The bytes of a regular file of the directory, or nullopt when there is none.
+std::optional<std::string> regular_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  return tavik_test::read_file(path);
+}
+
+class RecordFile : public ::testing::TestWithParam<RecordFileCase> {};
+
+TEST_P(RecordFile, ReportStatusAndFiles) {
+  const RecordFileCase& c = GetParam();
+  const std::string namelist = zero_grid(c.grid, c.grid == kSmall ? 2 : c.grid);
+  RunOptions o;
+  o.namelist = namelist;
+  o.env = c.env;
+  o.stdin_mode = c.stdin_mode;
+  o.stdout_mode = c.stdout_mode;
+  o.stderr_mode = c.stderr_mode;
+  o.timeout_seconds = 30;  // an open or a write that waits forever fails the case
+  if (!c.shell.empty()) {
+    o.program = "/bin/sh";
+    o.args = {"-c", c.shell, TAVIK_EXE};
+  }
+  pid_t reader = -1;
+  o.prepare = [&](const std::string& dir) {
+    if (c.prepare) c.prepare(dir);
+    if (!c.reader.empty()) reader = start_reader(dir, c.reader);
+  };
+  bool reader_ended = true;
+  std::map<std::string, std::optional<std::string>> found;
+  o.inspect = [&](const std::string& dir) {
+    if (reader > 0) reader_ended = wait_reader(reader);
+    found["NAMELIST_CONF"] = regular_file(dir + "/NAMELIST_CONF");
+    for (const auto& [name, content] : c.files) found[name] = regular_file(dir + "/" + name);
+    if (!c.prefix_of.first.empty())
+      found[c.prefix_of.first] = regular_file(dir + "/" + c.prefix_of.first);
+  };
+  const RunResult r = tavik_test::run_tavik(o);
+
+  ASSERT_FALSE(r.timed_out) << "the run did not end";
+  EXPECT_TRUE(reader_ended) << "the reader never saw the end of its file";
+  EXPECT_TRUE(matches(r.err, c.err)) << "standard error:\n" << r.err << "expected:\n" << c.err;
+  EXPECT_EQ(r.status, c.status);
+  if (c.out) {
+    EXPECT_TRUE(r.out == *c.out) << "standard output:\n" << r.out.substr(0, 400);
+  }
+  EXPECT_TRUE(found["NAMELIST_CONF"] == namelist) << "NAMELIST_CONF changed";
+  for (const auto& [name, content] : c.files) {
+    const std::optional<std::string>& got = found[name];
+    if (!content) {
+      EXPECT_FALSE(got) << name << " should not exist";
+    } else {
+      ASSERT_TRUE(got) << "no file " << name;
+      EXPECT_TRUE(*got == *content)
+          << name << " holds " << got->size() << " bytes, expected " << content->size();
+    }
+  }
+  if (const auto& [name, full] = c.prefix_of; !name.empty()) {
+    const std::optional<std::string>& got = found[name];
+    ASSERT_TRUE(got) << "no file " << name;
+    // Only the stream buffer the failure left unwritten may be missing.
+    EXPECT_GE(got->size() + 65536, full.size()) << name << " lost records it had written";
+    EXPECT_LT(got->size(), full.size()) << name;
+    EXPECT_TRUE(full.compare(0, got->size(), *got) == 0) << name << " is no prefix of its records";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, RecordFile, ::testing::ValuesIn(record_file_cases()),
+                         [](const ::testing::TestParamInfo<RecordFileCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
