@@ -7,8 +7,6 @@
 
 #include "textio/list_write_detail.h"
 #include "textio/numtext.h"
-#include "textio/numtext_detail.h"
-#include "textio/numtext_fast.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -32,9 +30,11 @@ constexpr int32_t kRealExponentDigits = 2;
 // a failing write ends the same statement (the same record number in the report). Streams that
 // are not fully buffered for certain (standard units, devices) get each piece at once.
 constexpr std::size_t kStageSize = 128;
-// Room a conversion straight into the stage needs: the blank before the item and the fast
-// paths' area of a field of up to 16 characters.
-constexpr std::size_t kSlotRoom = 1 + 16;
+// Room a conversion straight into the stage needs: the blank before the item and the
+// conversion's area of a field of up to 16 characters.
+constexpr std::size_t kFieldRoom = 16;
+constexpr std::size_t kSlotRoom = 1 + kFieldRoom;
+static_assert(kIntegerWidth <= kFieldRoom && kRealWidth <= kFieldRoom);
 
 struct ListStatement {
   std::FILE* stream = nullptr;
@@ -144,7 +144,8 @@ inline char* item_slot(int32_t n) {
   return statement.stage + statement.staged;
 }
 
-// The blank and the n characters converted at the slot join the record.
+// The blank and the n characters at the slot join the record; the caller converts the item
+// into slot + 1 right after, so that a conversion off the fast path ends the operation.
 inline void fill_slot(char* slot, int32_t n) {
   slot[0] = ' ';
   statement.staged += 1 + static_cast<std::size_t>(n);
@@ -153,14 +154,19 @@ inline void fill_slot(char* slot, int32_t n) {
   statement.item_seen = true;
 }
 
-// The general roads of an item and of the end of a statement. Kept out of line, so that the
-// common roads in the operations below need no frame of their own.
+// The general roads of an item (converted aside, then put piece by piece) and of the end of a
+// statement. Kept out of line, so that the common roads in the operations below need no frame
+// of their own.
 [[gnu::noinline]] void write_int_field(int32_t value) {
-  write_field(fmt_i(value, kIntegerWidth, 1).data(), kIntegerWidth);
+  char field[kFieldRoom];
+  put_i(value, kIntegerWidth, 1, field);
+  write_field(field, kIntegerWidth);
 }
 
 [[gnu::noinline]] void write_real_field(float value) {
-  write_field(fmt_g(value, kRealWidth, kRealDigits, kRealExponentDigits).data(), kRealWidth);
+  char field[kFieldRoom];
+  put_g(value, kRealWidth, kRealDigits, kRealExponentDigits, field);
+  write_field(field, kRealWidth);
 }
 
 [[gnu::noinline]] void end_any_statement() {
@@ -204,8 +210,9 @@ void list_write_begin(int32_t unit) {
 
 void list_write_int(int32_t value) {
   char* const slot = item_slot(kIntegerWidth);
-  if (slot != nullptr && detail::fast_i(value, kIntegerWidth, 1, slot + 1)) [[likely]] {
+  if (slot != nullptr) [[likely]] {
     fill_slot(slot, kIntegerWidth);
+    put_i(value, kIntegerWidth, 1, slot + 1);
     return;
   }
   write_int_field(value);
@@ -213,9 +220,9 @@ void list_write_int(int32_t value) {
 
 void list_write_real(float value) {
   char* const slot = item_slot(kRealWidth);
-  if (slot != nullptr && detail::fast_g7(value, kRealWidth, kRealExponentDigits, slot + 1))
-      [[likely]] {
+  if (slot != nullptr) [[likely]] {
     fill_slot(slot, kRealWidth);
+    put_g(value, kRealWidth, kRealDigits, kRealExponentDigits, slot + 1);
     return;
   }
   write_real_field(value);

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "textio/numtext_detail.h"
-#include "textio/numtext_fast.h"
 #include "textio/report.h"
 
 namespace textio {
@@ -175,17 +174,8 @@ std::string_view put_buf(int32_t w, Sign sign, std::string_view text) {
   return {out, static_cast<std::size_t>(w)};
 }
 
-}  // namespace detail
-
-using namespace detail;
-
-std::string_view fmt_i(int32_t v, int32_t w, int32_t m) {
+std::string_view exact_i(int32_t v, int32_t w, int32_t m) {
   if (w < 1) return {};
-  if (w <= 64 && m <= 1) {
-    char* out = g_field.reserve(w);
-    if (fast_i(v, w, m < 0 ? 0 : m, out)) return {out, static_cast<std::size_t>(w)};
-    return asterisks(w);
-  }
   if (m < 0) m = 0;
   const IntDigits id = conv_int(v);
   const int32_t shown = id.count > m ? id.count : m;
@@ -198,6 +188,44 @@ std::string_view fmt_i(int32_t v, int32_t w, int32_t m) {
   std::memset(p, '0', static_cast<std::size_t>(shown - id.count));
   std::memcpy(p + shown - id.count, id.digits, static_cast<std::size_t>(id.count));
   return {out, static_cast<std::size_t>(w)};
+}
+
+std::string_view exact_g(float x, int32_t w, int32_t d, int32_t e) {
+  if (w < 1) return {};
+  if (!std::isfinite(x)) return non_finite(x, w);
+  if (d < 1) d = 1;
+  if (e < 0) e = 0;
+  if (x == 0) return g_f_form(x, nullptr, w, d, e, 1);
+  // One generation serves both forms: d + 1 significant digits decide the form and give the
+  // E form's digits, one more decides their rounding.
+  const ExactDigits raw = exact_digits(x, d + 2, INT32_MAX);
+  const int32_t p = raw.exponent + (rounds_to_power(raw, d + 1) ? 1 : 0);
+  if (p >= 0 && p <= d) {
+    const std::string_view f = g_f_form(x, &raw, w, d, e, p);
+    if (!f.empty()) return f;
+  }
+  return g_e_form(std::signbit(x), raw, w, d, e);
+}
+
+void exact_i_to(int32_t v, int32_t w, int32_t m, char* out) {
+  const std::string_view f = exact_i(v, w, m);
+  std::memcpy(out, f.data(), f.size());
+}
+
+void exact_g_to(float x, int32_t w, int32_t d, int32_t e, char* out) {
+  const std::string_view f = exact_g(x, w, d, e);
+  std::memcpy(out, f.data(), f.size());
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+std::string_view fmt_i(int32_t v, int32_t w, int32_t m) {
+  // The conversion buffer has room for any fast path's area (at least 96 characters).
+  char* out = g_field.reserve(w);
+  if (fast_field_i(v, w, m, out)) return {out, static_cast<std::size_t>(w)};
+  return exact_i(v, w, m);
 }
 
 std::string_view fmt_f(float x, int32_t w, int32_t d) {
@@ -219,24 +247,9 @@ std::string_view fmt_f(float x, int32_t w, int32_t d) {
 }
 
 std::string_view fmt_g(float x, int32_t w, int32_t d, int32_t e) {
-  if (w < 1) return {};
-  if (d == 7 && e >= 0 && w - e - 2 >= 10 && w <= 64) {
-    char* out = g_field.reserve(w);
-    if (fast_g7(x, w, e, out)) return {out, static_cast<std::size_t>(w)};
-  }
-  if (!std::isfinite(x)) return non_finite(x, w);
-  if (d < 1) d = 1;
-  if (e < 0) e = 0;
-  if (x == 0) return g_f_form(x, nullptr, w, d, e, 1);
-  // One generation serves both forms: d + 1 significant digits decide the form and give the
-  // E form's digits, one more decides their rounding.
-  const ExactDigits raw = exact_digits(x, d + 2, INT32_MAX);
-  const int32_t p = raw.exponent + (rounds_to_power(raw, d + 1) ? 1 : 0);
-  if (p >= 0 && p <= d) {
-    const std::string_view f = g_f_form(x, &raw, w, d, e, p);
-    if (!f.empty()) return f;
-  }
-  return g_e_form(std::signbit(x), raw, w, d, e);
+  char* out = g_field.reserve(w);
+  if (fast_field_g(x, w, d, e, out)) return {out, static_cast<std::size_t>(w)};
+  return exact_g(x, w, d, e);
 }
 
 }  // namespace textio

@@ -93,7 +93,7 @@ enum class Sign { none, minus };
 std::string_view asterisks(int32_t w);
 
 // The fast paths of integer editing (m <= 1) and general editing (d = 7) are inline, in
-// textio/numtext_fast.h.
+// textio/numtext_fast.h; the choice between them and the exact paths is in textio/numtext.h.
 
 // Lays sign and text out right-justified in w characters of the conversion buffer; drops a
 // leading "0" before the point when exactly one character is missing; w asterisks otherwise.

@@ -1,10 +1,13 @@
-// Fast paths of the two fields the list-directed writer asks for: integer editing with at most
-// one minimum digit and general editing with 7 significant digits in their F form. They write
-// into the caller's area, so that the writer converts straight into its record, and they are
-// inline, so that the writer's constant widths fold into them.
+// Fast paths of the conversion module: integer editing with at most one minimum digit and
+// general editing with 7 significant digits in their F form, the fields of the list-directed
+// writer. They write into the caller's area and are inline, so that a writer's constant widths
+// fold into them; textio/numtext.h chooses between them and the exact paths, and writers call
+// only its entries.
 //
 // Each writes a field of w <= 64 characters to out, which has room for w rounded up to a
-// multiple of 16 characters (the characters past w are left undefined).
+// multiple of 16 characters (the characters past w are left undefined). They are always
+// inlined: the compiler's size estimate would otherwise keep them out of line in a writer,
+// which then pays a call and a frame for each field.
 #pragma once
 
 #include <bit>
@@ -92,8 +95,10 @@ constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 }  // namespace fast
 
-// Integer editing with 0 <= m <= 1; false (out untouched) when the field is too narrow.
-inline bool fast_i(int32_t v, int32_t w, int32_t m, char* out) {
+// Integer editing with 0 <= m <= 1 in 4 <= w columns (the digit pairs of values below 10^4 are
+// stored as the last 4 characters, their blanks included); false (out untouched) when the field
+// is too narrow.
+[[gnu::always_inline]] inline bool fast_i(int32_t v, int32_t w, int32_t m, char* out) {
   uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   // Ten digits and a sign always fit in 11 columns.
   if (w < 11) {
@@ -149,7 +154,7 @@ inline bool fast_i(int32_t v, int32_t w, int32_t m, char* out) {
 //
 // Requires e >= 0 and 10 <= w - e - 2; false (out untouched) outside the range or for the E
 // form.
-inline bool fast_g7(float x, int32_t w, int32_t e, char* out) {
+[[gnu::always_inline]] inline bool fast_g7(float x, int32_t w, int32_t e, char* out) {
   const uint32_t bits = std::bit_cast<uint32_t>(x);
   const uint32_t k = ((bits >> 23) & 0xff) - (127 - 4);
   if (k > 27) return false;  // outside [2^-4, 2^24) (unsigned wrap below)
