@@ -49,22 +49,8 @@ struct ListStatement {
 
 ListStatement statement;
 
-// errno of the one thread, located once.
-int* const g_errno = &errno;
-
+// The run has one thread: the stream is written without taking its lock.
 inline void to_stream(const char* text, std::size_t n) {
-#ifdef __GLIBC__
-  // What putc_unlocked does for one character, for a whole record: while the stream's buffer
-  // has room beyond the text, the text is copied into it, exactly as fwrite would copy it. A
-  // text that fills the buffer or passes its end, a stream without a buffer yet and one that
-  // is not in write mode (its write end is then its write position) take fwrite's road.
-  std::FILE* const f = statement.stream;
-  if (statement.collect && f->_IO_write_end - f->_IO_write_ptr > static_cast<std::ptrdiff_t>(n)) {
-    std::memcpy(f->_IO_write_ptr, text, n);
-    f->_IO_write_ptr += n;
-    return;
-  }
-#endif
   if (fwrite_unlocked(text, 1, n, statement.stream) != n) report_host_error();
 }
 
@@ -205,7 +191,7 @@ void list_write_begin(int32_t unit) {
   statement.collect = !c.standard && !c.device;
   statement.slot_limit = statement.collect ? kLineLimit : -1;
   statement.staged = 0;
-  *g_errno = 0;  // a failing write that names no error is reported as an input/output error
+  errno = 0;  // a failing write that names no error is reported as an input/output error
 }
 
 void list_write_int(int32_t value) {
