@@ -21,7 +21,7 @@ using tavik_test::Scenario;
 std::string records(long n) {
   std::string out;
   for (long k = 1; k <= n; ++k) {
-    char line[64];
+    char line[96];  // room for any long, so the text is never cut
     std::snprintf(line, sizeof line, " %12ld %12d    12.50000       -97.25000    \n", k, 1);
     out += line;
   }
