@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace app {
 
@@ -17,7 +18,10 @@ double ProgressLine::monotonic_seconds() {
 }
 
 ProgressLine::ProgressLine(int fd, const char* program, Clock clock)
-    : fd_(fd), program_(program), clock_(clock) {}
+    : ProgressLine(fd, program, "points written", clock) {}
+
+ProgressLine::ProgressLine(int fd, const char* program, std::string counted, Clock clock)
+    : fd_(fd), program_(program), counted_(std::move(counted)), clock_(clock) {}
 
 grid::ProgressObserver ProgressLine::observer() {
   return {&ProgressLine::reached, this};
@@ -70,15 +74,14 @@ void ProgressLine::refresh(int64_t written, int64_t total, double now) {
   char left_text[32];
   format_rate(rate_text, sizeof rate_text, rate);
   format_left(left_text, sizeof left_text, static_cast<double>(total - written) / rate);
-  char text[160];
-  const int n =
-      std::snprintf(text, sizeof text, "%s: %lld/%lld points written (%lld%%), %s, %s left",
-                    program_, static_cast<long long>(written), static_cast<long long>(total),
-                    static_cast<long long>(written * 100 / total), rate_text, left_text);
-  if (n < 0) return;
-  const auto len = std::min(static_cast<std::size_t>(n), sizeof text - 1);
-  std::string bytes = "\r";
-  bytes.append(text, len);
+  char counts[48];
+  std::snprintf(counts, sizeof counts, "%lld/%lld", static_cast<long long>(written),
+                static_cast<long long>(total));
+  char figures[112];
+  std::snprintf(figures, sizeof figures, " (%lld%%), %s, %s left",
+                static_cast<long long>(written * 100 / total), rate_text, left_text);
+  std::string bytes = std::string("\r") + program_ + ": " + counts + " " + counted_ + figures;
+  const std::size_t len = bytes.size() - 1;
   if (len < width_) bytes.append(width_ - len, ' ');
   width_ = std::max(width_, len);
   put(bytes.data(), bytes.size());

@@ -1,5 +1,6 @@
-// The progress line of a run on standard error: records written, percent, rate and time left,
-// rewritten in place a few times a second and erased at the end.
+// The progress line of a run on standard error: what is counted ("points written" unless the
+// caller names it), percent, rate and time left, rewritten in place a few times a second and
+// erased at the end. Both programs show this one line.
 //
 // Bytes: each refresh writes a carriage return and the line, padded with blanks to the
 // longest line written before; the erase writes a carriage return, as many blanks and a
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "grid/progress.h"
 
@@ -28,6 +30,8 @@ class ProgressLine {
   static constexpr int64_t kRecordsPerLook = 4096;
 
   ProgressLine(int fd, const char* program, Clock clock = monotonic_seconds);
+  // `counted` follows the counts: "PROGRAM: 10/20 COUNTED (50%), ...".
+  ProgressLine(int fd, const char* program, std::string counted, Clock clock = monotonic_seconds);
 
   // The observer to hand to the run; it refers to this line.
   grid::ProgressObserver observer();
@@ -42,6 +46,7 @@ class ProgressLine {
 
   int fd_;
   const char* program_;
+  std::string counted_;
   Clock clock_;
   double start_ = 0;
   double next_refresh_ = 0;

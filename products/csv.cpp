@@ -24,7 +24,7 @@ bool write_csv(const Grid& grid, const Settings& settings, const std::string& ta
   const Coordinates coordinates(grid, settings.values, false);
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   const int64_t band_rows = coordinates.rows_for(1 << 18);
-  Progress progress(settings.progress, target, JM);
+  PointCount count(settings.progress, IM * JM);
   std::string text = "i,j,lat,lon\n";
   Band band;
   for (int64_t J0 = 1; J0 <= JM && file.ok(); J0 += band_rows) {
@@ -42,8 +42,8 @@ bool write_csv(const Grid& grid, const Settings& settings, const std::string& ta
         text += '\n';
       }
       file.write(text);
+      count.written((J0 + r) * IM);
     }
-    progress.advance(J0 + band.rows - 1);
   }
   file.write(text, true);
   return file.close();

@@ -155,8 +155,7 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
   check(nc_put_vara_int(ncid, v.J, start, count, index.data()), "J");
 }
 
-void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings,
-                const std::string& target) {
+void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   std::size_t chunk_rows, chunk_columns;
   chunk_shape(grid, settings, chunk_rows, chunk_columns);
@@ -166,7 +165,7 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
   const int64_t per_band = std::max<int64_t>(1, (1 << 18) / IM);
   const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
                             static_cast<int64_t>(chunk_rows);
-  Progress progress(settings.progress, target, JM);
+  PointCount count(settings.progress, IM * JM);
   Band bands[2];
   std::vector<int> index;
   auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
@@ -180,7 +179,7 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
       next = std::async(std::launch::async, compute, J0 + band_rows, &bands[current ^ 1]);
     }
     write_band(ncid, v, bands[current], IM, settings.bounds, index);
-    progress.advance(J0 + bands[current].rows - 1);
+    count.written((J0 - 1 + bands[current].rows) * IM);
   }
 }
 
@@ -193,7 +192,7 @@ bool write_netcdf(const Grid& grid, const Settings& settings, const std::string&
     check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
     const Variables v = define(ncid, grid, settings);
     check(nc_enddef(ncid), "define");
-    write_data(ncid, v, grid, settings, target);
+    write_data(ncid, v, grid, settings);
     const int id = ncid;
     ncid = -1;
     check(nc_close(id), "close");

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +22,16 @@ std::string number_text(double value) {
   return s;
 }
 
+namespace {
+void (*before_report)() = nullptr;
+}  // namespace
+
+void set_before_report(void (*clear)()) {
+  before_report = clear;
+}
+
 void report_failure(const std::string& target, const std::string& why) {
+  if (before_report != nullptr) before_report();
   std::fprintf(stderr, "tavik-grid: %s: %s\n", target.c_str(), why.c_str());
 }
 
@@ -38,22 +48,15 @@ void fail_and_remove(const std::string& path, const std::string& why) {
   report_failure(path, why);
 }
 
-Progress::Progress(bool on, const std::string& what, int64_t total)
-    : on_(on), what_(what), total_(total > 0 ? total : 1) {
-  advance(0);
+PointCount::PointCount(const grid::ProgressObserver& observer, int64_t total)
+    : observer_(observer), total_(total), next_(INT64_MAX) {
+  if (observer_.reached != nullptr && total_ > 0)
+    next_ = observer_.reached(observer_.context, 0, total_);
 }
 
-Progress::~Progress() {
-  if (on_ && last_percent_ >= 0) std::fputc('\n', stderr);
-}
-
-void Progress::advance(int64_t done) {
-  if (!on_) return;
-  const int percent = static_cast<int>(done * 100 / total_);
-  if (percent == last_percent_) return;
-  last_percent_ = percent;
-  std::fprintf(stderr, "\rtavik-grid: %s: %3d%%", what_.c_str(), percent);
-  std::fflush(stderr);
+void PointCount::written(int64_t points) {
+  if (points >= next_ && points < total_)
+    next_ = observer_.reached(observer_.context, points, total_);
 }
 
 }  // namespace products

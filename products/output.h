@@ -1,9 +1,11 @@
 // What the product writers share: the text of numbers, failure reports, the removal of a
-// partial file, and the progress line.
+// partial file, and the count of points written for the progress line.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "grid/progress.h"
 
 namespace products {
 
@@ -18,19 +20,22 @@ void report_failure(const std::string& target, const std::string& why);
 // as /dev/full stays) and reports the failure, saying whether the partial file was removed.
 void fail_and_remove(const std::string& path, const std::string& why);
 
-// A one-line progress indicator on standard error, redrawn as the work goes on; nothing when
-// off. Finished, it ends its line.
-class Progress {
+// Called before each failure report, so that a line shown on standard error (the progress
+// line) is cleared first and the report starts a line of its own. None by default.
+void set_before_report(void (*clear)());
+
+// Hands the points written so far to the observer of the settings' progress (none: nothing),
+// first 0, then each count that reaches the one the observer asked for, up to but not
+// including the total: the line is of work still going on.
+class PointCount {
  public:
-  Progress(bool on, const std::string& what, int64_t total);
-  ~Progress();
-  void advance(int64_t done);
+  PointCount(const grid::ProgressObserver& observer, int64_t total);
+  void written(int64_t points);
 
  private:
-  bool on_;
-  std::string what_;
+  grid::ProgressObserver observer_;
   int64_t total_;
-  int last_percent_ = -1;
+  int64_t next_;
 };
 
 }  // namespace products

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "grid/parameters.h"
+#include "grid/progress.h"
 #include "grid/transform_double.h"
 
 namespace products {
@@ -21,8 +22,8 @@ struct Settings {
   int deflate_level = 0;  // NetCDF-4 deflate level, 0 to 9
   long chunk_rows = 0;    // NetCDF-4 chunk shape; 0: chosen by the writer
   long chunk_columns = 0;
-  bool progress = false;  // a progress line on standard error
-  int plot_width = 0;     // picture width in pixels; 0: the writer's default
+  grid::ProgressObserver progress;  // told the points written; none: no progress shown
+  int plot_width = 0;               // picture width in pixels; 0: the writer's default
 };
 
 struct Grid {

@@ -21,6 +21,7 @@
 
 #include "app/options.h"
 #include "app/tavik_program.h"
+#include "support/progress_line.h"
 #include "support/run_check.h"
 #include "support/run_tavik.h"
 
@@ -30,6 +31,7 @@ using tavik_test::read_file;
 using tavik_test::run_tavik;
 using tavik_test::RunOptions;
 using tavik_test::RunResult;
+using tavik_test::SlowReader;
 using tavik_test::Stream;
 using tavik_test::write_file;
 
@@ -54,45 +56,9 @@ std::string try_help(const std::string& first_line) {
   return "tavik: " + first_line + "\nTry 'tavik --help' for more information.\n";
 }
 
-// The progress line's bytes in standard error: blocks of rewrites ("\r" and a line padded to
-// the longest before) closed by an erase ("\r", as many blanks, "\r"). Returns standard error
-// without them and checks the form of every block; the lines shown, unpadded, go to `lines`.
+// Standard error without the progress line's bytes, each line checked on the way.
 std::string strip_progress(const std::string& err, std::vector<std::string>* lines = nullptr) {
-  static const std::regex block("(\r[^\r\n]*)+\r");
-  static const std::regex line(
-      "tavik: ([0-9]+)/([0-9]+) points written \\(([0-9]+)%\\), [0-9.]+ (M|k)?/s, "
-      "([0-9]+:)?[0-9]+:[0-9][0-9] left");
-  std::string rest;
-  auto from = err.cbegin();
-  for (std::sregex_iterator it(err.begin(), err.end(), block), end; it != end; ++it) {
-    rest.append(from, (*it)[0].first);
-    from = (*it)[0].second;
-    // The segments between the carriage returns: rewrites, then the erase.
-    std::vector<std::string> segments;
-    std::stringstream in(it->str().substr(1, it->str().size() - 2));
-    for (std::string s; std::getline(in, s, '\r');) segments.push_back(s);
-    const std::string& erase = segments.back();
-    EXPECT_GE(segments.size(), 2u) << "an erase without a line";
-    EXPECT_EQ(erase, std::string(erase.size(), ' ')) << "the block does not end with an erase";
-    std::size_t width = 0;
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-      const std::string& s = segments[i];
-      EXPECT_GE(s.size(), width) << "a rewrite shorter than the line before: " << s;
-      width = std::max(width, s.size());
-      const std::string shown = s.substr(0, s.find_last_not_of(' ') + 1);
-      std::smatch m;
-      EXPECT_TRUE(std::regex_match(shown, m, line)) << shown;
-      if (m.size() > 3) {
-        const long long written = std::stoll(m[1]), total = std::stoll(m[2]);
-        EXPECT_LT(written, total) << shown;
-        EXPECT_EQ(std::stoll(m[3]), written * 100 / total) << shown;
-      }
-      if (lines != nullptr) lines->push_back(shown);
-    }
-    EXPECT_EQ(erase.size(), width) << "the erase does not cover the longest line";
-  }
-  rest.append(from, err.cend());
-  return rest;
+  return tavik_test::strip_progress(err, "tavik", "points written", lines);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -260,48 +226,6 @@ TEST(CommandLineOutput, HelpOrVersionThatCannotBeWrittenFailsWithAReport) {
 // and the line is rewritten several times.
 
 constexpr int kIM = 300, kJM = 200;
-
-class SlowReader {
- public:
-  SlowReader() = default;
-  SlowReader(const SlowReader&) = delete;
-  SlowReader& operator=(const SlowReader&) = delete;
-
-  void start(const std::string& fifo) {
-    fifo_ = fifo;
-    if (::mkfifo(fifo.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ > 0) return;
-    const int in = ::open(fifo.c_str(), O_RDONLY);  // waits for the program to open it
-    const int out = ::open(into_.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) ::_exit(1);
-    static char buf[32768];
-    for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0; ::usleep(10000)) {
-      if (::write(out, buf, static_cast<std::size_t>(n)) != n) ::_exit(1);
-    }
-    ::_exit(0);
-  }
-
-  // What the reader got. A program that never opened the FIFO: open it here, so that the
-  // reader's open returns and its first read finds the end.
-  std::string finish() {
-    const int fd = ::open(fifo_.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return read_file(into_.path());
-  }
-
- private:
-  struct Into {
-    tavik_test::TempDir dir;
-    std::string path() const { return dir / "fort.100"; }
-  } into_;
-  std::string fifo_;
-  pid_t pid_ = -1;
-};
 
 struct Through {
   RunResult result;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "grid_cases.h"
 #include "grid_support.h"
+#include "support/progress_line.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ using tavik_test::run_tavik;
 using tavik_test::RunOptions;
 using tavik_test::RunResult;
 using tavik_test::shell;
+using tavik_test::strip_progress;
 using tavik_test::TempDir;
 using tavik_test::write_file;
 
@@ -192,15 +196,62 @@ TEST(GridCli, UnwritableOutputsFailWithoutRemovingDevices) {
   EXPECT_EQ(nodir.err.rfind("tavik-grid: no/such/dir/g.nc: create: ", 0), 0u) << nodir.err;
 }
 
+// The CSV goes to a FIFO that the test reads slowly, so that its 60000 lines (2.3 MB) take
+// about a second: with --progress the line is shown and rewritten, on a pipe it is not shown
+// by default, and --no-progress, the later of the two, hides it.
 TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
-  const RunResult quiet = run_grid({"--netcdf=g.nc"});
+  const grid::GridParameters p{300, 200, 0.04f, 0.03f, -97.0f, 40.0f};
+  const auto through_fifo = [&p](const std::vector<std::string>& args, std::string* csv) {
+    tavik_test::SlowReader reader;
+    RunOptions o;
+    o.program = TAVIK_GRID_EXE;
+    o.args = args;
+    o.namelist = namelist_text(p);
+    o.prepare = [&reader](const std::string& dir) { reader.start(dir + "/g.csv"); };
+    const RunResult r = run_tavik(o);
+    *csv = reader.finish();
+    return r;
+  };
+  std::string plain_csv, shown_csv, off_csv;
+  const RunResult quiet = through_fifo({"--csv=g.csv"}, &plain_csv);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");  // standard error is a pipe, not a terminal
-  const RunResult shown = run_grid({"--netcdf=g.nc", "--progress"});
+  EXPECT_EQ(std::count(plain_csv.begin(), plain_csv.end(), '\n'), 300 * 200 + 1);
+
+  const RunResult shown = through_fifo({"--csv=g.csv", "--progress"}, &shown_csv);
   EXPECT_EQ(shown.status, 0);
-  EXPECT_NE(shown.err.find("\rtavik-grid: g.nc: 100%\n"), std::string::npos) << shown.err;
-  const RunResult off = run_grid({"--progress", "--no-progress", "--netcdf=g.nc"});
+  std::vector<std::string> lines;
+  EXPECT_EQ(strip_progress(shown.err, "tavik-grid", "points written to g.csv", &lines), "");
+  EXPECT_GE(lines.size(), 2u) << "the line was not rewritten: " << shown.err;
+  for (const std::string& l : lines) {
+    EXPECT_NE(l.find("/60000 points written"), std::string::npos) << l;
+  }
+  EXPECT_EQ(shown_csv, plain_csv);
+
+  const RunResult off = through_fifo({"--progress", "--no-progress", "--csv=g.csv"}, &off_csv);
+  EXPECT_EQ(off.status, 0);
   EXPECT_EQ(off.err, "");
+  EXPECT_EQ(off_csv, plain_csv);
+}
+
+// A product that fails while its line is shown: the line is erased before the report, which
+// then starts a line of its own. The CSV of 10^7 points stops at a file-size limit of 128 MB,
+// which takes the writer well over the line's first quarter second.
+TEST(GridCli, AFailureReportFollowsTheErasedProgressLine) {
+  RunOptions o;
+  o.program = TAVIK_GRID_EXE;
+  o.args = {"--progress", "--csv=g.csv"};
+  o.namelist = namelist_text({3163, 3163, 0.01f, 0.01f, 10.0f, 50.0f});
+  o.file_size_limit = 128ull << 20;
+  const RunResult r = run_tavik(o);
+  EXPECT_EQ(r.status, 1);
+  const std::string report = "tavik-grid: g.csv: File too large; the partial file was removed\n";
+  std::vector<std::string> lines;
+  EXPECT_EQ(strip_progress(r.err, "tavik-grid", "points written to g.csv", &lines), report);
+  EXPECT_FALSE(lines.empty()) << "the line was not shown before the failure: " << r.err;
+  ASSERT_GE(r.err.size(), report.size() + 2);
+  EXPECT_EQ(r.err.substr(r.err.size() - report.size() - 2, 2), " \r") << r.err;
+  EXPECT_FALSE(r.has_file("g.csv"));
 }
 
 // On a terminal the progress line appears by itself for grids over 10^7 points only.
@@ -220,9 +271,13 @@ TEST(GridCli, ProgressOnATerminalForLargeGrids) {
     const tavik_test::Shell r = shell(dir.path(), std::string("script -qefc \"'") + TAVIK_GRID_EXE +
                                                       "' --netcdf=g.nc --no-bounds\" /dev/null");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.find("\rtavik-grid: g.nc: 100%") != std::string::npos, c.shown) << r.out;
-    if (!c.shown) {
-      EXPECT_EQ(r.out, "");
+    std::vector<std::string> lines;
+    EXPECT_EQ(strip_progress(r.out, "tavik-grid", "points written to g.nc", &lines), "");
+    EXPECT_EQ(!lines.empty(), c.shown) << r.out;
+    for (const std::string& l : lines) {
+      EXPECT_NE(l.find("/" + std::to_string(int64_t{c.p.IM} * c.p.JM) + " points"),
+                std::string::npos)
+          << l;
     }
   }
 }
