@@ -2,14 +2,15 @@
 // output and standard error they give, each run in a directory that holds a NAMELIST_CONF and
 // an earlier fort.100 (a run that must not run leaves both as they were; one that runs leaves
 // the legacy bytes); the progress line against the run without it, through a record file that
-// is read slowly so that the line is shown; and the help, the manual page and the README
-// against the table of options.
+// is read slowly so that the line is shown; the help and the manual page of each program
+// (tavik and tavik-grid) against its table of options; and the README against tavik's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <regex>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/grid_program.h"
 #include "app/options.h"
 #include "app/tavik_program.h"
 #include "support/progress_line.h"
@@ -342,8 +344,10 @@ std::vector<std::string> man_section(const std::string& page, const std::string&
 std::string plain_roff(const std::string& l) {
   std::string text = l;
   std::string separator;
-  for (const auto& [request, joint] : {std::pair{".BR ", ""}, std::pair{".IR ", ""},
-                                       std::pair{".B ", " "}, std::pair{".I ", " "}}) {
+  for (const auto& [request, joint] :
+       {std::pair{".BR ", ""}, std::pair{".IR ", ""}, std::pair{".BI ", ""}, std::pair{".IB ", ""},
+        std::pair{".RI ", ""}, std::pair{".RB ", ""}, std::pair{".B ", " "},
+        std::pair{".I ", " "}}) {
     if (l.rfind(request, 0) == 0) {
       text = l.substr(std::string(request).size());
       separator = joint;
@@ -354,6 +358,10 @@ std::string plain_roff(const std::string& l) {
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;
+    if (text.compare(i, 2, "\\f") == 0 && i + 2 < text.size()) {  // a font change: \fB, \fI, \fR
+      i += 2;
+      continue;
+    }
     if (text[i] == '"') {
       quoted = !quoted;
     } else if (text[i] == ' ' && !quoted && l[0] == '.') {
@@ -376,19 +384,69 @@ std::map<std::string, std::string> man_items(const std::vector<std::string>& sec
   return items;
 }
 
+// "-n, --namelist=FILE", "--progress": an option as the manual page's items and the help
+// name it.
 std::string tag_of(const app::Option& o) {
   std::string tag = o.short_name != 0 ? std::string("-") + o.short_name + ", " : "";
-  return tag + "--" + o.name;
+  tag += std::string("--") + o.name;
+  if (o.argument == app::Argument::required) tag += std::string("=") + o.value_name;
+  return tag;
 }
 
-TEST(Manual, ListsEveryOptionOfTheTableWithTheHelpsLineAndNoOther) {
-  const std::vector<app::Option> options = app::all_options(app::tavik_program());
-  const std::map<std::string, std::string> items =
-      man_items(man_section(source_file("man/tavik.1"), "OPTIONS"));
+// Text that a regular expression matches literally.
+std::string literal(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// The programs whose table of options, help and manual page must agree.
+struct ProgramCase {
+  const char* name;
+  const app::Program& (*program)();
+  const char* page;                          // the manual page, in the source tree
+  std::vector<std::string> option_sections;  // the sections whose items are the options
+  std::set<std::string> exit_statuses;
+  const char* exe;  // the built program; nullptr when it is not built
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ProgramCase kPrograms[] = {
+    {"tavik", app::tavik_program, "man/tavik.1", {"OPTIONS"}, {"0", "2", "127"}, TAVIK_EXE},
+    {"tavik_grid",
+     app::grid_program,
+     "man/tavik-grid.1",
+     {"PRODUCTS", "OPTIONS"},
+     {"0", "1", "2", "127"},
+#ifdef TAVIK_GRID_EXE
+     TAVIK_GRID_EXE
+#else
+     nullptr
+#endif
+    },
+};
+
+class Manual : public ::testing::TestWithParam<ProgramCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Manual, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(Manual, ListsEveryOptionOfTheTableWithTheHelpsLineAndNoOther) {
+  const ProgramCase& c = GetParam();
+  const std::vector<app::Option> options = app::all_options(c.program());
+  const std::string page = source_file(c.page);
+  std::map<std::string, std::string> items;
+  for (const std::string& section : c.option_sections) {
+    const std::map<std::string, std::string> listed = man_items(man_section(page, section));
+    ASSERT_FALSE(listed.empty()) << c.page << " has no items in " << section;
+    items.insert(listed.begin(), listed.end());
+  }
   std::set<std::string> tags;
   for (const app::Option& o : options) {
     tags.insert(tag_of(o));
-    ASSERT_EQ(items.count(tag_of(o)), 1u) << tag_of(o) << " is not an item of OPTIONS";
+    ASSERT_EQ(items.count(tag_of(o)), 1u) << tag_of(o) << " is not an item of the manual page";
     EXPECT_EQ(items.at(tag_of(o)), std::string(o.help) + ".") << tag_of(o);
   }
   for (const auto& [tag, text] : items) {
@@ -396,24 +454,30 @@ TEST(Manual, ListsEveryOptionOfTheTableWithTheHelpsLineAndNoOther) {
   }
 }
 
-TEST(Manual, HelpPrintsEveryOptionOfTheTableOnOneLine) {
+TEST_P(Manual, HelpPrintsEveryOptionOfTheTableOnOneLine) {
+  const ProgramCase& c = GetParam();
+  if (c.exe == nullptr) GTEST_SKIP() << c.name << " is not built";
   RunOptions o;
+  o.program = c.exe;
   o.args = {"--help"};
   const RunResult r = run_tavik(o);
   ASSERT_EQ(r.status, 0);
-  for (const app::Option& opt : app::all_options(app::tavik_program())) {
-    const std::string lead =
-        opt.short_name != 0 ? std::string("-") + opt.short_name + ", " : "    ";
-    const std::regex row("(^|\n)  " + lead + "--" + opt.name + " +" + opt.help + "\n");
+  EXPECT_EQ(r.out, app::help_text(c.program()));
+  for (const app::Option& opt : app::all_options(c.program())) {
+    const std::string lead = opt.short_name != 0 ? "" : "    ";
+    const std::regex row("(^|\n)  " + lead + literal(tag_of(opt)) + " +" + literal(opt.help) +
+                         "\n");
     EXPECT_TRUE(std::regex_search(r.out, row)) << opt.name << " in\n" << r.out;
   }
 }
 
 // The names of the indented lines after a heading of the help ("Environment:"), up to the
-// next empty line.
+// next empty line; none when the help has no such heading.
 std::set<std::string> help_list(const std::string& help, const std::string& heading) {
   std::set<std::string> names;
-  std::istringstream in(help.substr(help.find("\n" + heading + "\n") + heading.size() + 2));
+  const std::size_t at = help.find("\n" + heading + "\n");
+  if (at == std::string::npos) return names;
+  std::istringstream in(help.substr(at + heading.size() + 2));
   for (std::string l; std::getline(in, l) && !l.empty();) {
     std::istringstream words(l);
     std::string first;
@@ -429,15 +493,27 @@ std::set<std::string> man_tags(const std::string& page, const std::string& secti
   return tags;
 }
 
-TEST(Manual, HelpAndManualNameTheSameEnvironmentAndExitStatuses) {
-  const std::string help = app::help_text(app::tavik_program());
-  const std::string page = source_file("man/tavik.1");
+TEST_P(Manual, HelpAndManualNameTheSameEnvironmentAndExitStatuses) {
+  const ProgramCase& c = GetParam();
+  const std::string help = app::help_text(c.program());
+  const std::string page = source_file(c.page);
   EXPECT_EQ(help_list(help, "Environment:"), man_tags(page, "ENVIRONMENT"));
   EXPECT_EQ(help_list(help, "Exit status:"), man_tags(page, "EXIT STATUS"));
-  EXPECT_EQ(help_list(help, "Exit status:"), (std::set<std::string>{"0", "2", "127"}));
+  EXPECT_EQ(help_list(help, "Exit status:"), c.exit_statuses);
 }
 
-TEST(Manual, ManualAndReadmeNameTheVersionOfTheBuild) {
+TEST_P(Manual, HeaderNamesTheProgramAndTheVersionOfTheBuild) {
+  const ProgramCase& c = GetParam();
+  const std::string page = source_file(c.page);
+  std::string title = c.program().name;
+  for (char& ch : title) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::string header = page.substr(0, page.find('\n'));
+  EXPECT_EQ(header.rfind(".TH " + title + " 1 ", 0), 0u) << header;
+  EXPECT_NE(header.find(std::string("\"tavik ") + TAVIK_PROJECT_VERSION + "\""), std::string::npos)
+      << header;
+}
+
+TEST(ManualOfTavik, ManualAndReadmeNameTheVersionOfTheBuild) {
   const std::string page = source_file("man/tavik.1");
   const std::string version = std::string("tavik ") + TAVIK_PROJECT_VERSION;
   EXPECT_NE(page.find(".TH TAVIK 1 "), std::string::npos);
