@@ -1,5 +1,8 @@
 #include "products/crs.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "products/output.h"
 #include "products/text_file.h"
 
@@ -12,34 +15,40 @@ RotatedPole rotated_pole(const Grid& grid) {
   return {90.0 + TPH0D, grid::normalise_degrees(TLM0D), 180.0};
 }
 
+namespace {
+
+// Each text followed by the shortest text of its number, then the tail:
+// {{"+o_lat_p=", 37.5}, {" +o_lon_p=", 0}} gives "+o_lat_p=37.5 +o_lon_p=0".
+std::string with_numbers(std::initializer_list<std::pair<const char*, double>> parts,
+                         const char* tail) {
+  std::string s;
+  for (const auto& [text, value] : parts) {
+    s += text;
+    append_number(s, value);
+  }
+  return s + tail;
+}
+
+}  // namespace
+
 std::string proj_string(const Grid& grid) {
   const RotatedPole pole = rotated_pole(grid);
-  std::string s = "+proj=ob_tran +o_proj=longlat +o_lat_p=";
-  append_number(s, pole.grid_north_pole_latitude);
-  s += " +o_lon_p=";
-  append_number(s, pole.north_pole_grid_longitude);
-  s += " +lon_0=";
-  append_number(s, grid::normalise_degrees(pole.grid_north_pole_longitude + 180.0));
-  s += " +R=";
-  append_number(s, earth_radius);
-  s += " +no_defs";
-  return s;
+  return with_numbers(
+      {{"+proj=ob_tran +o_proj=longlat +o_lat_p=", pole.grid_north_pole_latitude},
+       {" +o_lon_p=", pole.north_pole_grid_longitude},
+       {" +lon_0=", grid::normalise_degrees(pole.grid_north_pole_longitude + 180.0)},
+       {" +R=", earth_radius}},
+      " +no_defs");
 }
 
 std::string cartopy_call(const Grid& grid) {
   const RotatedPole pole = rotated_pole(grid);
-  std::string s = "cartopy.crs.RotatedPole(pole_longitude=";
-  append_number(s, pole.grid_north_pole_longitude);
-  s += ", pole_latitude=";
-  append_number(s, pole.grid_north_pole_latitude);
-  s += ", central_rotated_longitude=";
-  append_number(s, pole.north_pole_grid_longitude);
-  s += ", globe=cartopy.crs.Globe(ellipse=None, semimajor_axis=";
-  append_number(s, earth_radius);
-  s += ", semiminor_axis=";
-  append_number(s, earth_radius);
-  s += "))";
-  return s;
+  return with_numbers({{"cartopy.crs.RotatedPole(pole_longitude=", pole.grid_north_pole_longitude},
+                       {", pole_latitude=", pole.grid_north_pole_latitude},
+                       {", central_rotated_longitude=", pole.north_pole_grid_longitude},
+                       {", globe=cartopy.crs.Globe(ellipse=None, semimajor_axis=", earth_radius},
+                       {", semiminor_axis=", earth_radius}},
+                      "))");
 }
 
 bool write_crs(const Grid& grid, const Settings&, const std::string& target) {
