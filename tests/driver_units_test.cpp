@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -15,14 +16,21 @@
 #include <vector>
 
 #include "support/euc_jp.h"
+#include "support/legacy_texts.h"
 #include "support/run_check.h"
 
 namespace {
 
 using tavik_test::conf;
+using tavik_test::conf_report_host;
+using tavik_test::host_report;
+using tavik_test::kMissingConfReport;
 using tavik_test::like;
+using tavik_test::namelist_report;
 using tavik_test::Scenario;
+using tavik_test::stdout_line;
 using tavik_test::Stream;
+using tavik_test::unit_line;
 
 // The records the driver writes to a unit: its k-th record holds k and the unit number.
 std::string records(int unit, int from, int to) {
@@ -41,11 +49,6 @@ const std::string kConf = "&parmconf\n im=3\n jm=2\n/\n";
 std::string path(const std::string& dir, const char* name) {
   return dir + "/" + name;
 }
-
-const std::string kMissingConfReport =
-    "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
-    " File name = NAMELIST_CONF\n"
-    " In source file TAVIK, at line number 102\n";
 
 const Scenario kCases[] = {
     {.name = "complete_run",
@@ -77,10 +80,7 @@ const Scenario kCases[] = {
      .args = {"open-conf", "rewind", "end"},
      .files_before = {conf(kConf, 0)},
      .unprivileged = true,
-     .err = "PGFIO/stdio: Permission denied\n"
-            "PGFIO-F-/OPEN/unit=1/error code returned by host stdio - 13.\n"
-            " File name = NAMELIST_CONF\n"
-            " In source file TAVIK, at line number 102\n",
+     .err = host_report(EACCES, "OPEN", 1, " File name = NAMELIST_CONF\n", 102),
      .status = 127},
     {.name = "conf_readable_not_writable",
      .program = UNITS_DRIVER,
@@ -94,18 +94,13 @@ const Scenario kCases[] = {
      .program = UNITS_DRIVER,
      .args = {"open-conf", "rewind", "end"},
      .prepare = [](const std::string& dir) { mkfifo(path(dir, "NAMELIST_CONF").c_str(), 0644); },
-     .err = "PGFIO/stdio: Illegal seek\n"
-            "PGFIO-F-/REWIND/unit=1/error code returned by host stdio - 29.\n"
-            " File name = NAMELIST_CONF    formatted, sequential access   record = 0\n"
-            " In source file TAVIK, at line number 103\n",
+     .err = conf_report_host(ESPIPE, "REWIND", 0, 103),
      .status = 127},
     {.name = "misspelt_item_on_third_record",
      .program = UNITS_DRIVER,
      .args = {"open-conf", "rewind", "read:3", "fail:239"},
      .files_before = {conf(kConf)},
-     .err = "PGFIO-F-239/namelist read/unit=1/entity name is not member of group.\n"
-            " File name = NAMELIST_CONF    formatted, sequential access   record = 3\n"
-            " In source file TAVIK, at line number 104\n",
+     .err = namelist_report(239, "entity name is not member of group", 3),
      .status = 127},
     {.name = "record_file_cannot_be_created",
      .program = UNITS_DRIVER,
@@ -113,9 +108,7 @@ const Scenario kCases[] = {
      .files_before = {conf(kConf)},
      .dir_mode = 0555,
      .unprivileged = true,
-     .err = "PGFIO/stdio: Permission denied\n"
-            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 13.\n"
-            " In source file TAVIK, at line number 120\n",
+     .err = host_report(EACCES, "list-directed write", 100, "", 120),
      .status = 127,
      .files_after = {{"fort.100", std::nullopt}}},
     {.name = "existing_longer_record_file_cut_in_place",
@@ -136,10 +129,7 @@ const Scenario kCases[] = {
      .args = {"write:100:1", "end"},
      .files_before = {conf(kConf), {"fort.100", "older\n", 0444}},
      .unprivileged = true,
-     .err = "PGFIO/stdio: Invalid argument\n"
-            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 22.\n"
-            " File name = fort.100    formatted, sequential access   record = 0\n"
-            " In source file TAVIK, at line number 120\n",
+     .err = host_report(EINVAL, "list-directed write", 100, unit_line("fort.100", 0), 120),
      .status = 127,
      .files_after = {{"fort.100", "older\n"}}},
     {.name = "env_names_another_file",
@@ -158,9 +148,7 @@ const Scenario kCases[] = {
      .args = {"echo:1", "write:100:1", "end"},
      .env = {{"FOR100", ""}},
      .files_before = {conf(kConf)},
-     .err = "PGFIO/stdio: No such file or directory\n"
-            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 2.\n"
-            " In source file TAVIK, at line number 120\n",
+     .err = host_report(ENOENT, "list-directed write", 100, "", 120),
      .status = 127,
      .files_after = {{"fort.100", std::nullopt}}},
     {.name = "env_set_but_empty_japanese",
@@ -168,9 +156,7 @@ const Scenario kCases[] = {
      .args = {"write:100:1", "end"},
      .env = {{"FOR100", ""}, {"LANG", "japan"}},
      .files_before = {conf(kConf)},
-     .err = "PGFIO/stdio: No such file or directory\n"
-            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 2.\n"
-            " In source file TAVIK, at line number 120\n",
+     .err = host_report(ENOENT, "list-directed write", 100, "", 120),
      .status = 127},
     {.name = "record_file_is_a_character_device",
      .program = UNITS_DRIVER,
@@ -184,10 +170,7 @@ const Scenario kCases[] = {
      .args = {"echo:1", "write:100:3", "end"},
      .env = {{"FOR100", "/dev/full"}},
      .files_before = {conf(kConf)},
-     .err = "PGFIO/stdio: No space left on device\n"
-            "PGFIO-F-/CLOSE/unit=100/error code returned by host stdio - 28.\n"
-            " File name = /dev/full    formatted, sequential access   record = 3\n"
-            " In source file TAVIK, at line number 120\n",
+     .err = host_report(ENOSPC, "CLOSE", 100, unit_line("/dev/full", 3), 120),
      .status = 127},
     {.name = "full_device_fills_a_stream_buffer",
      .program = UNITS_DRIVER,
@@ -204,10 +187,7 @@ const Scenario kCases[] = {
      .args = {"write:100:2", "write:110:1:137", "end"},
      .env = {{"FOR100", "/dev/full"}, {"FOR110", "/dev/full"}},
      .files_before = {conf(kConf)},
-     .err = "PGFIO/stdio: No space left on device\n"
-            "PGFIO-F-/CLOSE/unit=110/error code returned by host stdio - 28.\n"
-            " File name = /dev/full    formatted, sequential access   record = 1\n"
-            " In source file TAVIK, at line number 137\n",
+     .err = host_report(ENOSPC, "CLOSE", 110, unit_line("/dev/full", 1), 137),
      .status = 127},
     {.name = "full_standard_output_at_the_end",
      // The record files are closed first; the report keeps the last location set.
@@ -215,10 +195,7 @@ const Scenario kCases[] = {
      .args = {"echo:2", "write:100:2:133", "end"},
      .files_before = {conf(kConf)},
      .stdout_mode = Stream::dev_full,
-     .err = "PGFIO/stdio: No space left on device\n"
-            "PGFIO-F-/CLOSE/unit=6/error code returned by host stdio - 28.\n"
-            " File name = stdout     formatted, sequential access   record = 2\n"
-            " In source file TAVIK, at line number 133\n",
+     .err = host_report(ENOSPC, "CLOSE", 6, stdout_line(2), 133),
      .status = 127,
      .files_after = {{"fort.100", records(100, 1, 2)}}},
     {.name = "closed_standard_output_never_receives_a_file",
@@ -239,10 +216,7 @@ const Scenario kCases[] = {
      .args = {"echo:1", "write:100:1", "end"},
      .files_before = {conf(kConf)},
      .stdout_mode = Stream::closed,
-     .err = "PGFIO/stdio: Bad file descriptor\n"
-            "PGFIO-F-/CLOSE/unit=6/error code returned by host stdio - 9.\n"
-            " File name = stdout     formatted, sequential access   record = 1\n"
-            " In source file TAVIK, at line number 120\n",
+     .err = host_report(EBADF, "CLOSE", 6, stdout_line(1), 120),
      .status = 127,
      .files_after = {{"fort.100", records(100, 1, 1)}}},
     {.name = "closed_standard_output_unused",
@@ -257,9 +231,7 @@ const Scenario kCases[] = {
      .program = UNITS_DRIVER,
      .args = {"open-conf", "rewind", "echo:6", "write:100:5", "write:110:1:125", "fail:231"},
      .files_before = {conf(kConf)},
-     .err = "PGFIO-F-231/namelist read/unit=1/error on data conversion.\n"
-            " File name = NAMELIST_CONF    formatted, sequential access   record = 0\n"
-            " In source file TAVIK, at line number 104\n",
+     .err = namelist_report(231, "error on data conversion", 0),
      .status = 127,
      .files_after = {{"fort.100", ""}, {"fort.110", ""}}},
     {.name = "units_without_records_leave_their_files_alone",

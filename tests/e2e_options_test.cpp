@@ -23,12 +23,14 @@
 #include "app/grid_program.h"
 #include "app/options.h"
 #include "app/tavik_program.h"
+#include "support/legacy_texts.h"
 #include "support/progress_line.h"
 #include "support/run_check.h"
 #include "support/run_tavik.h"
 
 namespace {
 
+using tavik_test::kExampleEcho;
 using tavik_test::read_file;
 using tavik_test::run_tavik;
 using tavik_test::RunOptions;
@@ -43,14 +45,6 @@ const char* const kExample =
     "  dlmd = 0.0833333, dphd = 0.0769231,\n"
     "  tlm0d = -97.0, tph0d = 40.0\n"
     "/\n";
-
-const char* const kExampleEcho =
-    "IM    =    91\n"
-    "JM    =   181\n"
-    "DLMD  = 0.083333298563957214\n"
-    "DPHD  = 0.076923102140426636\n"
-    "TLM0D =  -97.00\n"
-    "TPH0D =   40.00\n";
 
 const char* const kEarlier = "records of an earlier run, which no refused command may touch\n";
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/legacy_texts.h"
 #include "support/namelist_cases.h"
 #include "support/run_check.h"
 #include "support/run_tavik.h"
@@ -33,9 +34,16 @@ namespace {
 
 using tavik_test::all_points;
 using tavik_test::conf;
+using tavik_test::conf_report_host;
+using tavik_test::host_report;
+using tavik_test::kExampleEcho;
+using tavik_test::kMissingConfReport;
+using tavik_test::namelist_report;
 using tavik_test::RunResult;
 using tavik_test::Scenario;
+using tavik_test::stdout_line;
 using tavik_test::Stream;
+using tavik_test::unit_line;
 using tavik_test::write_file;
 using tavik_test::zero_echo;
 using tavik_test::zero_grid;
@@ -131,14 +139,6 @@ std::string example_conf() {
   }
 }
 
-const char* const kExampleEcho =
-    "IM    =    91\n"
-    "JM    =   181\n"
-    "DLMD  = 0.083333298563957214\n"
-    "DPHD  = 0.076923102140426636\n"
-    "TLM0D =  -97.00\n"
-    "TPH0D =   40.00\n";
-
 // A grid of steps 0.5 and 0.25 centred at (10, 50), and its echo.
 std::string grid_namelist(int IM, int JM) {
   return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) +
@@ -180,28 +180,6 @@ long overflowing_record() {
 }
 
 // ---- Reports ----------------------------------------------------------------------------------
-
-// The report of a host error: the perror line, the headline, the unit line, the location.
-std::string host_report(int error, const std::string& kind, int unit, const std::string& unit_line,
-                        int line) {
-  return std::string("PGFIO/stdio: ") + std::strerror(error) + "\nPGFIO-F-/" + kind +
-         "/unit=" + std::to_string(unit) + "/error code returned by host stdio - " +
-         std::to_string(error) + ".\n" + unit_line + " In source file TAVIK, at line number " +
-         std::to_string(line) + "\n";
-}
-
-std::string unit_line(const std::string& name, long record) {
-  return " File name = " + name +
-         "    formatted, sequential access   record = " + std::to_string(record) + "\n";
-}
-
-std::string stdout_line(long record) {
-  return unit_line("stdout ", record);
-}
-
-std::string conf_report_host(int error, const std::string& kind, long record, int line) {
-  return host_report(error, kind, 1, unit_line("NAMELIST_CONF", record), line);
-}
 
 std::string grid_guard_report(int IM, int JM) {
   return "0: GRID: IM = " + std::to_string(IM) + " and JM = " + std::to_string(JM) +
@@ -331,34 +309,26 @@ std::vector<Scenario> scenarios() {
       // ---- Statements that fail: the report on standard error alone, status 127, nothing on
       // standard output (the echo, if written, was still in the stream's buffer) ----
       {.name = "missing_configuration",
-       .err = "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
-              " File name = NAMELIST_CONF\n"
-              " In source file TAVIK, at line number 102\n",
+       .err = kMissingConfReport,
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
       {.name = "misspelt_item_on_the_third_record",
        .files_before = {conf("! grid\n&parmconf\n nx = 5 /\n")},
-       .err = "PGFIO-F-239/namelist read/unit=1/entity name is not member of group.\n"
-              " File name = NAMELIST_CONF    formatted, sequential access   record = 3\n"
-              " In source file TAVIK, at line number 104\n",
+       .err = namelist_report(239, "entity name is not member of group", 3),
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}}},
       {.name = "all_points_file_that_cannot_be_created",
        .files_before = {conf(grid_namelist(2, 2))},
        .dir_mode = 0555,
        .unprivileged = true,
-       .err = "PGFIO/stdio: Permission denied\n"
-              "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 13.\n"
-              " In source file TAVIK, at line number 120\n",
+       .err = host_report(EACCES, "list-directed write", 100, "", 120),
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}, {"fort.110", std::nullopt}}},
       {.name = "ring_file_that_cannot_be_created",
        // The all-points records were still in the stream's buffer: the file exists, empty.
        .env = {{"FOR110", "no-such-directory/ring"}},
        .files_before = {conf(grid_namelist(2, 2))},
-       .err = "PGFIO/stdio: No such file or directory\n"
-              "PGFIO-F-/list-directed write/unit=110/error code returned by host stdio - 2.\n"
-              " In source file TAVIK, at line number 125\n",
+       .err = host_report(ENOENT, "list-directed write", 110, "", 125),
        .status = 127,
        .files_after = {{"fort.100", ""}}},
       // ---- Full devices ----

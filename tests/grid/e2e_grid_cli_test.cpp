@@ -235,14 +235,14 @@ TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
 }
 
 // A product that fails while its line is shown: the line is erased before the report, which
-// then starts a line of its own. The CSV of 10^7 points stops at a file-size limit of 128 MB,
+// then starts a line of its own. The CSV of 10^7 points stops at a file-size limit of 256 MB,
 // which takes the writer well over the line's first quarter second.
 TEST(GridCli, AFailureReportFollowsTheErasedProgressLine) {
   RunOptions o;
   o.program = TAVIK_GRID_EXE;
   o.args = {"--progress", "--csv=g.csv"};
   o.namelist = namelist_text({3163, 3163, 0.01f, 0.01f, 10.0f, 50.0f});
-  o.file_size_limit = 128ull << 20;
+  o.file_size_limit = 256ull << 20;
   const RunResult r = run_tavik(o);
   EXPECT_EQ(r.status, 1);
   const std::string report = "tavik-grid: g.csv: File too large; the partial file was removed\n";
@@ -267,9 +267,10 @@ TEST(GridCli, ProgressOnATerminalForLargeGrids) {
   for (const auto& c : cases) {
     TempDir dir;
     write_file(dir / "NAMELIST_CONF", namelist_text(c.p));
-    // script runs the program on a pseudo-terminal and copies what it wrote there.
+    // script runs the program on a pseudo-terminal and copies what it wrote there. With the
+    // corners the file takes over a second, several times the line's first interval.
     const tavik_test::Shell r = shell(dir.path(), std::string("script -qefc \"'") + TAVIK_GRID_EXE +
-                                                      "' --netcdf=g.nc --no-bounds\" /dev/null");
+                                                      "' --netcdf=g.nc\" /dev/null");
     EXPECT_EQ(r.status, 0) << r.out;
     std::vector<std::string> lines;
     EXPECT_EQ(strip_progress(r.out, "tavik-grid", "points written to g.nc", &lines), "");

@@ -1,0 +1,56 @@
+// Texts of the legacy run that several tests expect: the echo of the shipped example and the
+// failure reports, built from their parts (headline, unit line, location).
+#pragma once
+
+#include <cstring>
+#include <string>
+
+namespace tavik_test {
+
+// The echo of examples/NAMELIST_CONF on standard output.
+inline constexpr const char* kExampleEcho =
+    "IM    =    91\n"
+    "JM    =   181\n"
+    "DLMD  = 0.083333298563957214\n"
+    "DPHD  = 0.076923102140426636\n"
+    "TLM0D =  -97.00\n"
+    "TPH0D =   40.00\n";
+
+// The unit line of a report: " File name = NAME    formatted, sequential access   record = R".
+inline std::string unit_line(const std::string& name, long record) {
+  return " File name = " + name +
+         "    formatted, sequential access   record = " + std::to_string(record) + "\n";
+}
+
+inline std::string stdout_line(long record) {
+  return unit_line("stdout ", record);
+}
+
+// The report of a host error: the perror line, the headline, the unit line (none: ""), the
+// location.
+inline std::string host_report(int error, const std::string& kind, int unit,
+                               const std::string& unit_line, int line) {
+  return std::string("PGFIO/stdio: ") + std::strerror(error) + "\nPGFIO-F-/" + kind +
+         "/unit=" + std::to_string(unit) + "/error code returned by host stdio - " +
+         std::to_string(error) + ".\n" + unit_line + " In source file TAVIK, at line number " +
+         std::to_string(line) + "\n";
+}
+
+inline std::string conf_report_host(int error, const std::string& kind, long record, int line) {
+  return host_report(error, kind, 1, unit_line("NAMELIST_CONF", record), line);
+}
+
+// The report of a configuration file that does not exist.
+inline const std::string kMissingConfReport =
+    "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
+    " File name = NAMELIST_CONF\n"
+    " In source file TAVIK, at line number 102\n";
+
+// The report of a namelist read of the configuration file that failed with error `code`
+// ("239", "entity name is not member of group") at `record`.
+inline std::string namelist_report(int code, const std::string& text, long record) {
+  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + text + ".\n" +
+         unit_line("NAMELIST_CONF", record) + " In source file TAVIK, at line number 104\n";
+}
+
+}  // namespace tavik_test
