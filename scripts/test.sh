@@ -45,6 +45,24 @@ print_skips() {
   awk '/: Skipped$/ { where = $1; getline; print "skipped: " where " " $0 }' \
     "$1/Testing/Temporary/LastTest.log"
 }
+# Configure, build and test one preset of CMakePresets.json, then list its skipped tests.
+build_and_test() {
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j"$jobs"
+  ctest --preset "$1" -j"$jobs"
+  print_skips "build/$1"
+}
+# The files below an installation prefix against the list expected, one a line.
+check_installed() {
+  local prefix=$1 installed expected
+  shift
+  installed=$(cd "$prefix" && find . ! -type d | sort)
+  expected=$(printf '%s\n' "$@")
+  if [ "$installed" != "$expected" ]; then
+    printf 'installed files differ; expected:\n%s\ninstalled:\n%s\n' "$expected" "$installed"
+    exit 1
+  fi
+}
 
 stage "Format: clang-format --dry-run --Werror with .clang-format"
 clang-format --version
@@ -52,10 +70,7 @@ find app grid products textio tests tools bench fuzz \( -name '*.cpp' -o -name '
   sort -z | xargs -0 clang-format --dry-run --Werror
 
 stage "Release build and tests"
-cmake --preset release
-cmake --build --preset release -j"$jobs"
-ctest --preset release -j"$jobs"
-print_skips build/release
+build_and_test release
 
 stage "Install command without GoogleTest and Google Benchmark, into a temporary prefix"
 prefix=$scratch/prefix
@@ -65,23 +80,13 @@ cmake -S . -B build/install -DTAVIK_WERROR=ON -DTAVIK_GRID=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 cmake --build build/install -j"$jobs"
 cmake --install build/install --prefix "$prefix"
-installed=$(cd "$prefix" && find . ! -type d | sort)
-expected=$(printf '%s\n' ./bin/tavik ./share/man/man1/tavik.1)
-if [ "$installed" != "$expected" ]; then
-  printf 'installed files differ; expected:\n%s\ninstalled:\n%s\n' "$expected" "$installed"
-  exit 1
-fi
+check_installed "$prefix" ./bin/tavik ./share/man/man1/tavik.1
 cmp man/tavik.1 "$prefix/share/man/man1/tavik.1"
 # The tested build, which has the netCDF library, installs tavik-grid beside tavik.
 grid_prefix=$scratch/grid-prefix
 cmake --install build/release --prefix "$grid_prefix" > /dev/null
-grid_installed=$(cd "$grid_prefix" && find . ! -type d | sort)
-grid_expected=$(printf '%s\n' ./bin/tavik ./bin/tavik-grid ./share/man/man1/tavik-grid.1 \
-  ./share/man/man1/tavik.1)
-if [ "$grid_installed" != "$grid_expected" ]; then
-  printf 'installed files differ; expected:\n%s\ninstalled:\n%s\n' "$grid_expected" "$grid_installed"
-  exit 1
-fi
+check_installed "$grid_prefix" ./bin/tavik ./bin/tavik-grid ./share/man/man1/tavik-grid.1 \
+  ./share/man/man1/tavik.1
 "$grid_prefix/bin/tavik-grid" --version
 "$prefix/bin/tavik" --version
 # The installed program makes the same records as the tested one.
@@ -91,16 +96,13 @@ cp examples/NAMELIST_CONF "$scratch/installed-run/"
 (cd "$scratch/installed-run" &&
   FOR100=fort.100.release FOR110=fort.110.release "$root/build/release/app/tavik" > stdout.release)
 for f in stdout fort.100 fort.110; do cmp "$scratch/installed-run/$f" "$scratch/installed-run/$f.release"; done
-echo "installed: ${installed//$'\n'/ } (same records as the Release build)"
+echo "installed: $(cd "$prefix" && find . ! -type d | sort | tr '\n' ' ')(same records as the Release build)"
 
 stage "Example: scripts/example.sh"
 bash scripts/example.sh
 
 stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and tests"
-cmake --preset asan
-cmake --build --preset asan -j"$jobs"
-ctest --preset asan -j"$jobs"
-print_skips build/asan
+build_and_test asan
 
 stage "Fuzz targets (clang, libFuzzer): a bounded run of each over its corpus and regressions"
 cmake --preset fuzz -DTAVIK_FUZZ_SECONDS="${TAVIK_FUZZ_SECONDS:-45}"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/euc_jp.h"
+#include "support/legacy_texts.h"
 #include "support/text_layer_fixture.h"
 #include "textio/report.h"
 #include "textio/testing.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using tavik_test::capture_failure;
+using tavik_test::host_report;
+using tavik_test::table_report;
 
 // Statements are located at line 104 unless a test says otherwise.
 class Report : public tavik_test::TextLayerTest {
@@ -29,6 +32,14 @@ class Report : public tavik_test::TextLayerTest {
     at(104);
   }
 };
+
+// What one statement that fails with `code` writes, and how the run ends.
+tavik_test::Captured failure_of(const char* statement, int32_t unit, int32_t code) {
+  return capture_failure([=] {
+    textio::begin_statement(statement, unit);
+    textio::report_failure(code);
+  });
+}
 
 // ---- error_text -------------------------------------------------------------------------
 
@@ -117,14 +128,10 @@ TEST_F(Report, LangIsConsultedAtEveryCallAndMustBeExactlyJapan) {
 // ---- report_failure -----------------------------------------------------------------------
 
 TEST_F(Report, TableCodeWithoutUnitLine) {
-  auto r = capture_failure([] {
-    textio::begin_statement("namelist read", 1);
-    textio::report_failure(228);
-  });
+  auto r = failure_of("namelist read", 1, 228);
   EXPECT_EQ(r.status, 127);
-  EXPECT_EQ(r.err,
-            "PGFIO-F-228/namelist read/unit=1/end of file reached without finding group.\n"
-            " In source file TAVIK, at line number 104\n");
+  EXPECT_EQ(r.err, table_report(228, "namelist read", 1,
+                                "end of file reached without finding group", "", 104));
 }
 
 TEST_F(Report, HostErrorFormOnTheFirstEchoLine) {
@@ -165,24 +172,14 @@ TEST_F(Report, BeginStatementClearsTheFileText) {
     textio::begin_statement("REWIND", 1);
     textio::report_failure(212);
   });
-  EXPECT_EQ(r.err,
-            "PGFIO-F-212/REWIND/unit=1/invalid unit number.\n"
-            " In source file TAVIK, at line number 104\n");
+  EXPECT_EQ(r.err, table_report(212, "REWIND", 1, "invalid unit number", "", 104));
 }
 
 TEST_F(Report, LocationUsesTheGivenLengthAndStaysUntilReplaced) {
   textio::set_statement_location(-7, "TAVIKFOO", 5);
-  auto first = capture_failure([] {
-    textio::begin_statement("namelist read", 1);
-    textio::report_failure(231);
-  });
-  EXPECT_EQ(first.err,
-            "PGFIO-F-231/namelist read/unit=1/error on data conversion.\n"
-            " In source file TAVIK, at line number -7\n");
-  auto second = capture_failure([] {
-    textio::begin_statement("list-directed write", 110);
-    textio::report_failure(300);
-  });
+  auto first = failure_of("namelist read", 1, 231);
+  EXPECT_EQ(first.err, table_report(231, "namelist read", 1, "error on data conversion", "", -7));
+  auto second = failure_of("list-directed write", 110, 300);
   EXPECT_EQ(second.err,
             "PGFIO-F-300/list-directed write/unit=110/get_iostat_msg: iostat value 300 is out of "
             "range.\n"
@@ -191,21 +188,12 @@ TEST_F(Report, LocationUsesTheGivenLengthAndStaysUntilReplaced) {
 
 TEST_F(Report, JapaneseHeadlineOnlyForTableCodes) {
   setenv("LANG", "japan", 1);
-  auto table = capture_failure([] {
-    textio::begin_statement("namelist read", 1);
-    textio::report_failure(239);
-  });
+  auto table = failure_of("namelist read", 1, 239);
   EXPECT_EQ(table.err, "PGFIO-F-239/namelist read/unit=1/" +
                            tavik_test::to_euc_jp("英字名が群のメンバーではありません") +
                            ".\n In source file TAVIK, at line number 104\n");
-  auto host = capture_failure([] {
-    textio::begin_statement("list-directed write", 100);
-    textio::report_failure(EACCES);
-  });
-  EXPECT_EQ(host.err,
-            "PGFIO/stdio: Permission denied\n"
-            "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 13.\n"
-            " In source file TAVIK, at line number 104\n");
+  auto host = failure_of("list-directed write", 100, EACCES);
+  EXPECT_EQ(host.err, host_report(EACCES, "list-directed write", 100, "", 104));
 }
 
 TEST_F(Report, NestedStatementGivesBackTheEnclosingContext) {
@@ -216,8 +204,7 @@ TEST_F(Report, NestedStatementGivesBackTheEnclosingContext) {
     textio::report_failure(245);
   });
   EXPECT_EQ(r.err,
-            "PGFIO-F-245/namelist read/unit=1/syntax error within group definition.\n"
-            " In source file TAVIK, at line number 104\n");
+            table_report(245, "namelist read", 1, "syntax error within group definition", "", 104));
 }
 
 TEST_F(Report, OutermostEndLeavesTheContext) {
@@ -227,17 +214,13 @@ TEST_F(Report, OutermostEndLeavesTheContext) {
     textio::end_statement();
     textio::report_failure(210);
   });
-  EXPECT_EQ(r.err,
-            "PGFIO-F-210/list-directed write/unit=110/dynamic memory allocation failed.\n"
-            " In source file TAVIK, at line number 104\n");
+  EXPECT_EQ(r.err, table_report(210, "list-directed write", 110, "dynamic memory allocation failed",
+                                "", 104));
 }
 
 TEST_F(Report, AFailedStatementDoesNotNestTheNextOne) {
   // After a report that handed control back, the next statement is an outermost one again.
-  capture_failure([] {
-    textio::begin_statement("namelist read", 1);
-    textio::report_failure(231);
-  });
+  failure_of("namelist read", 1, 231);
   auto r = capture_failure([] {
     textio::begin_statement("formatted write", 6);
     textio::end_statement();

@@ -46,11 +46,19 @@ inline const std::string kMissingConfReport =
     " File name = NAMELIST_CONF\n"
     " In source file TAVIK, at line number 102\n";
 
+// The report of an error of the message table: the headline "PGFIO-F-CODE/STATEMENT/unit=U/
+// TEXT.", the unit line (none: ""), the location.
+inline std::string table_report(int code, const std::string& statement, int unit,
+                                const std::string& text, const std::string& unit_line, int line) {
+  return "PGFIO-F-" + std::to_string(code) + "/" + statement + "/unit=" + std::to_string(unit) +
+         "/" + text + ".\n" + unit_line + " In source file TAVIK, at line number " +
+         std::to_string(line) + "\n";
+}
+
 // The report of a namelist read of the configuration file that failed with error `code`
 // ("239", "entity name is not member of group") at `record`.
 inline std::string namelist_report(int code, const std::string& text, long record) {
-  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + text + ".\n" +
-         unit_line("NAMELIST_CONF", record) + " In source file TAVIK, at line number 104\n";
+  return table_report(code, "namelist read", 1, text, unit_line("NAMELIST_CONF", record), 104);
 }
 
 }  // namespace tavik_test
