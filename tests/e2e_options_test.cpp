@@ -4,11 +4,7 @@
 // the legacy bytes); the progress line against the run without it, through a record file that
 // is read slowly so that the line is shown; the help and the manual page of each program
 // (tavik and tavik-grid) against its table of options; and the README against tavik's.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
