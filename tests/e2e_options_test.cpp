@@ -462,13 +462,15 @@ TEST_P(Manual, HelpPrintsEveryOptionOfTheTableOnOneLine) {
 }
 
 // The names of the indented lines after a heading of the help ("Environment:"), up to the
-// next empty line; none when the help has no such heading.
+// next empty line (a line indented further goes on with the one before); none when the help
+// has no such heading.
 std::set<std::string> help_list(const std::string& help, const std::string& heading) {
   std::set<std::string> names;
   const std::size_t at = help.find("\n" + heading + "\n");
   if (at == std::string::npos) return names;
   std::istringstream in(help.substr(at + heading.size() + 2));
   for (std::string l; std::getline(in, l) && !l.empty();) {
+    if (l.rfind("   ", 0) == 0) continue;  // the rest of the line before
     std::istringstream words(l);
     std::string first;
     words >> first;
