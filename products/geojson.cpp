@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "products/outline.h"
@@ -53,14 +56,13 @@ std::string geojson_text(const Grid& grid) {
   append_number(out, p.IM);
   out += ",\"JM\":";
   append_number(out, p.JM);
-  out += ",\"DLMD\":";
-  append_real(out, p.DLMD);
-  out += ",\"DPHD\":";
-  append_real(out, p.DPHD);
-  out += ",\"TLM0D\":";
-  append_real(out, p.TLM0D);
-  out += ",\"TPH0D\":";
-  append_real(out, p.TPH0D);
+  for (const auto& [name, value] : {std::pair{"DLMD", p.DLMD}, std::pair{"DPHD", p.DPHD},
+                                    std::pair{"TLM0D", p.TLM0D}, std::pair{"TPH0D", p.TPH0D}}) {
+    out += ",\"";
+    out += name;
+    out += "\":";
+    append_real(out, value);
+  }
   out += "},\"geometry\":{";
   if (polygons.size() == 1) {
     out += "\"type\":\"Polygon\",\"coordinates\":[";
