@@ -23,11 +23,27 @@
 
 namespace {
 
-// The writer of each product, indexed as the table of the command line lists them.
-const products::Writer kWriters[app::product_count] = {
-    products::write_netcdf, products::write_csv,     products::write_griddes,
-    products::write_crs,    products::write_geojson, products::write_plot,
-};
+// The writer of each product of the command line's table; a product without one is a
+// compile-time warning here.
+products::Writer writer_of(app::GridProduct product) {
+  switch (product) {
+    case app::netcdf_product:
+      return products::write_netcdf;
+    case app::csv_product:
+      return products::write_csv;
+    case app::griddes_product:
+      return products::write_griddes;
+    case app::crs_product:
+      return products::write_crs;
+    case app::geojson_product:
+      return products::write_geojson;
+    case app::plot_product:
+      return products::write_plot;
+    case app::product_count:
+      break;
+  }
+  std::abort();
+}
 
 // The progress line of the product being written, if one is shown; a failure report clears it
 // first.
@@ -156,7 +172,7 @@ int main(int argc, char** argv) {
       each.progress = line.observer();
       shown = &line;
     }
-    ok = kWriters[k](grid, each, targets[k]) && ok;
+    ok = writer_of(static_cast<app::GridProduct>(k))(grid, each, targets[k]) && ok;
     line.erase();
     shown = nullptr;
   }
