@@ -1,6 +1,10 @@
 // The entry of tavik: the command line, then the run sequence once and the end of the run.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/options.h"
 #include "app/progress.h"
 #include "app/tavik_program.h"
@@ -8,21 +12,44 @@
 #include "textio/report.h"
 #include "textio/textio.h"
 
+namespace {
+
+// --threads=N, else TAVIK_THREADS, else 1; a value that is no positive count is a usage error.
+int thread_count(const app::Program& program, const std::vector<app::Given>& given) {
+  int threads = 0;
+  for (const app::Given& g : given) {
+    if (g.id == app::threads_id) threads = app::parse_count(program, "threads", g.value);
+  }
+  if (threads != 0) return threads;
+  const char* env = std::getenv("TAVIK_THREADS");
+  if (env == nullptr) return 1;
+  const std::string value = env;
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+      value.size() > 9 || std::atoi(env) < 1) {
+    app::usage_error(program, "invalid value '" + value + "' of TAVIK_THREADS");
+  }
+  return std::atoi(env);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const app::Program& program = app::tavik_program();
+  const std::vector<app::Given> given = app::parse_command_line(program, argc, argv);
   bool show_progress = false;
-  for (const app::Given& given : app::parse_command_line(program, argc, argv)) {
-    if (given.id == app::progress_id) show_progress = true;
+  for (const app::Given& g : given) {
+    if (g.id == app::progress_id) show_progress = true;
   }
+  const int threads = thread_count(program, given);
   if (!show_progress) {
-    grid::run_sequence();
+    grid::run_sequence({}, threads);
     textio::end_run(0);
   }
   // The line is cleared before any failure report and before the end of the run, so that
   // standard error holds, beyond the line's own bytes, exactly what a run without it holds.
   static app::ProgressLine line(STDERR_FILENO, program.name);
   textio::set_before_report([] { line.erase(); });
-  grid::run_sequence(line.observer());
+  grid::run_sequence(line.observer(), threads);
   line.erase();
   textio::end_run(0);
 }

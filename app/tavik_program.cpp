@@ -16,11 +16,15 @@ const Program& tavik_program() {
       {
           {"progress", 0, Argument::none, nullptr,
            "show points written, percent, rate and time left on standard error", progress_id},
+          {"threads", 0, Argument::required, "N",
+           "compute the records with N threads in all (default 1); the output is identical",
+           threads_id},
       },
       "Environment:\n"
-      "  FOR100  name of the all-points record file instead of fort.100\n"
-      "  FOR110  name of the outer-ring record file instead of fort.110\n"
-      "  LANG    the value 'japan' selects the Japanese (EUC-JP) texts of failure reports\n"
+      "  FOR100         name of the all-points record file instead of fort.100\n"
+      "  FOR110         name of the outer-ring record file instead of fort.110\n"
+      "  LANG           the value 'japan' selects the Japanese (EUC-JP) texts of failure reports\n"
+      "  TAVIK_THREADS  the thread count when --threads is not given\n"
       "\n"
       "Exit status:\n"
       "  0    complete run, nothing on standard error\n"

@@ -5,7 +5,7 @@
 
 namespace app {
 
-enum TavikOption { progress_id = 1 };
+enum TavikOption { progress_id = 1, threads_id = 2 };
 
 const Program& tavik_program();
 

@@ -8,6 +8,8 @@
 #include "grid/indices.h"
 #include "grid/longitude.h"
 #include "grid/parameters.h"
+#include "grid/records.h"
+#include "grid/run_threaded.h"
 #include "grid/source.h"
 #include "grid/transform.h"
 #include "textio/report.h"
@@ -69,16 +71,6 @@ void echo(const GridParameters& p) {
   echo_real(202, centre, sizeof centre - 1, "TPH0D = ", p.TPH0D);
 }
 
-void write_point(int32_t line, int32_t unit, int32_t I, int32_t J, float lat, float lon) {
-  at_line(line);
-  textio::list_write_begin(unit);
-  textio::list_write_int(I);
-  textio::list_write_int(J);
-  textio::list_write_real(lat);
-  textio::list_write_real(lon);
-  textio::list_write_end();
-}
-
 // Degrees and the longitude convention, in place, and the all-points records of unit 100 for
 // the points first to last of row J; lat and lon are the fields at the first point. Out of
 // line, so that the loop keeps in registers only what it needs across the writer's calls.
@@ -137,15 +129,17 @@ float* GLON = nullptr;
 
 }  // namespace
 
-void run_sequence(const ProgressObserver& progress) {
+void run_sequence(const ProgressObserver& progress, int threads) {
   GridParameters p;
   read_parameters(p);
   check_grid(p);
   GLAT = static_cast<float*>(textio::allocate_field(field_count(p), 4));
   GLON = static_cast<float*>(textio::allocate_field(field_count(p), 4));
   echo(p);
-  geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
-  write_all_points(p, GLAT, GLON, progress);
+  if (!write_all_points_threaded(p, GLAT, GLON, threads, progress)) {
+    geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
+    write_all_points(p, GLAT, GLON, progress);
+  }
   write_boundary(p, GLAT, GLON);
 }
 

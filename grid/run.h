@@ -6,7 +6,9 @@
 namespace grid {
 
 // Runs every statement of the program once; returns when the last record is written. The
-// observer, when it has a function, hears how far the all-points records have come.
-void run_sequence(const ProgressObserver& progress = {});
+// observer, when it has a function, hears how far the all-points records have come. With
+// threads >= 2 the all-points records are computed by that many threads in all, with the same
+// observable run (files, write calls, failure reports) as with one.
+void run_sequence(const ProgressObserver& progress = {}, int threads = 1);
 
 }  // namespace grid
