@@ -7,7 +7,8 @@
 #      prefix, and checks the installed files;
 #   4. runs scripts/example.sh;
 #   5. builds and tests under AddressSanitizer and UndefinedBehaviorSanitizer (preset asan);
-#   6. runs each fuzz target for TAVIK_FUZZ_SECONDS (default 45) seconds (preset fuzz).
+#   6. builds the threaded run's tests under ThreadSanitizer and runs them (preset tsan);
+#   7. runs each fuzz target for TAVIK_FUZZ_SECONDS (default 45) seconds (preset fuzz).
 # TAVIK_JOBS (default: the number of processors) sets the parallel build and test jobs.
 #
 # Usage: scripts/test.sh [--clone]
@@ -103,6 +104,13 @@ bash scripts/example.sh
 
 stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and tests"
 build_and_test asan
+
+stage "ThreadSanitizer build: the threaded run's tests"
+# A failure ends the process at once, its worker threads still running (as it ends a
+# single-threaded run without flushing anything): the preset turns thread-leak reports off.
+cmake --preset tsan
+cmake --build --preset tsan -j"$jobs"
+ctest --preset tsan -j"$jobs"
 
 stage "Fuzz targets (clang, libFuzzer): a bounded run of each over its corpus and regressions"
 cmake --preset fuzz -DTAVIK_FUZZ_SECONDS="${TAVIK_FUZZ_SECONDS:-45}"

@@ -172,7 +172,7 @@ RunResult run_tavik(const RunOptions& options) {
   std::vector<std::string> env_strings;
   if (const char* path = std::getenv("PATH")) env_strings.push_back(std::string("PATH=") + path);
   // A sanitizer build's settings reach the program too.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (const char* v = std::getenv(name)) env_strings.push_back(std::string(name) + "=" + v);
   }
   for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
