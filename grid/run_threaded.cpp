@@ -114,6 +114,8 @@ class Ring {
         space_.wait(hold, [this] { return next_ >= bands_.bands || next_ < done_ + bands_.slots; });
         if (next_ >= bands_.bands) return;
         b = next_++;
+        // The last band taken: the workers still waiting for a slot have nothing left to take.
+        if (next_ == bands_.bands) space_.notify_all();
         const int64_t first_row = bands_.start(b) / bands_.p.IM + 1;
         while (row_ < first_row) {
           TPH_ = bands_.transform.next_TPH(TPH_);
@@ -139,13 +141,13 @@ class Ring {
     return bands_.slot(b);
   }
 
-  // The writer is done with band b: its slot takes a later band.
+  // The writer is done with band b: its slot takes a later band, for one waiting worker.
   void release(int64_t b) {
     {
       const std::lock_guard<std::mutex> hold(lock_);
       done_ = b + 1;
     }
-    space_.notify_all();
+    space_.notify_one();
   }
 
  private:
