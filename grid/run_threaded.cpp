@@ -11,10 +11,13 @@
 //   report is then written, with its record number;
 // - the first record is the single-threaded statement itself (it connects unit 100 and cuts
 //   the old file); when its stream turns out not to be fully buffered (a terminal, say), every
-//   later record is a single-threaded statement too, only its values computed by the workers.
+//   later record is a single-threaded statement too, only its values computed by the workers;
+// - a helper thread starts the writeback of what is already written (no write of its own).
 #include "grid/run_threaded.h"
 
+#include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -162,6 +166,70 @@ class Ring {
   float TPH_;
 };
 
+// Starts the writeback of what the stream has handed to the system, every few tens of MB,
+// from a thread of its own: closing a file that replaced an older one starts the writeback of
+// everything still dirty, and this finds most of it started already. It writes nothing and
+// its outcome is ignored, so nothing of the run changes but where the time goes.
+class Writeback {
+ public:
+  static constexpr off_t kStep = off_t{32} << 20;
+
+  explicit Writeback(int fd) : fd_(fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~Writeback() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Writeback(const Writeback&) = delete;
+  Writeback& operator=(const Writeback&) = delete;
+
+  // The stream has handed bytes 0 .. end - 1 to the system.
+  void handed(off_t end) {
+    if (!thread_.joinable() || end - asked_ < kStep) return;
+    asked_ = end;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      target_ = end;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    off_t done = 0;
+    for (;;) {
+      off_t target;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        wake_.wait(hold, [this, done] { return stop_ || target_ > done; });
+        if (stop_) return;
+        target = target_;
+      }
+      sync_file_range(fd_, done, target - done, SYNC_FILE_RANGE_WRITE);
+      done = target;
+    }
+  }
+
+  int fd_;
+  off_t asked_ = 0;  // the writer's side
+  std::mutex lock_;
+  std::condition_variable wake_;
+  off_t target_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // Unit 100's stream as the statements have left it, with the record number of its first
 // record: the statement of point k (from 0) has record number first + k.
 struct Stream {
@@ -247,13 +315,20 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
   const Stream s = {connection->stream, __fbufsize(connection->stream), connection->record_number};
   const bool whole = fully_buffered(s.f);
   if (next <= 1) next = progress.reached(progress.context, 1, count);
+  std::optional<Writeback> writeback;
+  if (whole && bands > 0) writeback.emplace(fileno(s.f));
+  // Bytes given to the stream since it was cut: the first record, then the bands.
+  off_t given = static_cast<off_t>(kRecord);
 
   for (int64_t b = 0; b < bands; ++b) {
     const char* band = ring.wait_for(b);
     const int64_t k0 = band_set.start(b);
     const int64_t k1 = band_set.end(b);
     if (whole) {
-      feed(s, band, static_cast<std::size_t>(k1 - k0) * kRecord, k0);
+      const std::size_t n = static_cast<std::size_t>(k1 - k0) * kRecord;
+      feed(s, band, n, k0);
+      given += static_cast<off_t>(n);
+      writeback->handed(given - static_cast<off_t>(__fpending(s.f)));
     } else {
       const std::lock_guard<std::mutex> hold(textio::conversion_lock());
       for (int64_t k = k0; k < k1; ++k) {
@@ -264,6 +339,7 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
     ring.release(b);
     if (k1 >= next) next = progress.reached(progress.context, k1, count);
   }
+  writeback.reset();
   for (std::thread& t : pool) t.join();
   // As after the last single-threaded statement: its record number on the connection.
   connection->record_number = s.first + (count - 1);
