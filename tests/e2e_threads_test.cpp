@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -266,6 +268,75 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ThreadsSameRun, testing::ValuesIn(kScenarios
                          [](const testing::TestParamInfo<Scenario>& info) {
                            return std::string(info.param.name);
                          });
+
+// A terminal for unit 100: its stream is line buffered, so every record after the first is a
+// single-threaded statement of its own (the workers only compute); the terminal receives the
+// same bytes in the same writes.
+TEST(ThreadsTerminal, LineBufferedRecordsAsWithOneThread) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const std::string slave = ::ptsname(master);
+  struct Seen {
+    RunResult run;
+    std::string terminal;
+    Writes writes;
+  };
+  auto run = [&](int threads) {
+    Seen seen;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      char buf[4096];
+      for (;;) {
+        struct pollfd p = {master, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 100);
+        if (ready > 0 && (p.revents & POLLIN)) {
+          const ssize_t n = ::read(master, buf, sizeof buf);
+          if (n > 0) {
+            seen.terminal.append(buf, static_cast<std::size_t>(n));
+            continue;
+          }
+        }
+        if (done) return;
+      }
+    });
+    TempDir trace_dir;
+    RunOptions o;
+    o.namelist = grid(30, 20);
+    o.env = {{"FOR100", slave}};
+    const std::string arg = "--threads=" + std::to_string(threads);
+    if (have_strace()) {
+      o.program = kStrace;
+      o.args = {"-f",      "-qq", "-y", "-s", "0", "-e", "trace=write", "-o", trace_dir / "trace",
+                TAVIK_EXE, arg};
+    } else {
+      o.args = {arg};
+    }
+    seen.run = tavik_test::run_tavik(o);
+    done = true;
+    reader.join();
+    if (have_strace()) seen.writes = parse_writes(tavik_test::read_file(trace_dir / "trace"));
+    return seen;
+  };
+  const Seen one = run(1);
+  const Seen four = run(4);
+  ::close(master);
+  EXPECT_EQ(one.run.status, 0) << one.run.err;
+  EXPECT_EQ(four.run.status, 0) << four.run.err;
+  EXPECT_EQ(four.run.out, one.run.out);
+  EXPECT_EQ(four.run.err, one.run.err);
+  EXPECT_TRUE(four.run.files == one.run.files);
+  // 600 records, each ending in a carriage return and a newline on the terminal's side.
+  EXPECT_EQ(one.terminal.size(), 600u * 60);
+  EXPECT_EQ(four.terminal, one.terminal);
+  EXPECT_EQ(four.writes, one.writes);
+  if (have_strace()) {
+    const std::string name = slave.substr(slave.rfind('/') + 1);
+    ASSERT_EQ(one.writes.count(name), 1u);
+    EXPECT_EQ(one.writes.at(name).size(), 600u);  // one write a record: line buffered
+  }
+}
 
 // The thread count from the environment when the option is not given, and the usage errors.
 TEST(ThreadsOption, EnvironmentAndErrors) {
