@@ -35,8 +35,14 @@ using tavik_test::TempDir;
 
 constexpr const char* kStrace = "/usr/bin/strace";
 
+// The write calls are compared when strace is there, but not in a sanitizer build, whose leak
+// checker cannot run under a tracer (everything else is compared there too).
 bool have_strace() {
+#ifdef TAVIK_SANITIZED
+  return false;
+#else
   return ::access(kStrace, X_OK) == 0;
+#endif
 }
 
 std::string grid(int IM, int JM) {
