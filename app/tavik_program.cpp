@@ -17,7 +17,7 @@ const Program& tavik_program() {
           {"progress", 0, Argument::none, nullptr,
            "show points written, percent, rate and time left on standard error", progress_id},
           {"threads", 0, Argument::required, "N",
-           "compute the records with N threads in all (default 1); the output is identical",
+           "compute the records with N threads in all, 1 by default; the output is identical",
            threads_id},
       },
       "Environment:\n"
