@@ -31,7 +31,7 @@ threads=(1 2 4 8)
 [ -x /usr/bin/time ] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
 if [ $do_build = 1 ]; then
   bash scripts/install-deps.sh build
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIK_BENCH=ON >/dev/null
   cmake --build "$build" -j4 --target tavik tavik_floor_transform >/dev/null
 fi
 tavik=$build/app/tavik
