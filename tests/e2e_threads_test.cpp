@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,8 @@ bool mount_tmpfs(const std::string& dir, const std::string& size) {
   return ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
-// A reader of a FIFO that takes the first `bytes` bytes and leaves.
+// A reader of a FIFO that takes the first `bytes` bytes and leaves once the writer has filled
+// the pipe again, so that the write that meets the reader's absence is the same in every run.
 class EarlyReader {
  public:
   EarlyReader(std::string path, std::size_t bytes)
@@ -71,7 +74,7 @@ class EarlyReader {
 
  private:
   void read_from(const std::string& path, std::size_t bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     char buf[4096];
@@ -85,6 +88,13 @@ class EarlyReader {
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no writer yet
       }
+    }
+    // The writer refills what was read; then it waits in a write, or is about to.
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    int queued = 0;
+    while (std::chrono::steady_clock::now() < deadline && ::ioctl(fd, FIONREAD, &queued) == 0 &&
+           queued < capacity) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::close(fd);
   }
@@ -266,8 +276,9 @@ const Scenario kScenarios[] = {
      {},
      127},
     {"null_device", 60, 50, {}, {}, {{"FOR100", "/dev/null"}}, {}, 0},
-    // A FIFO whose reader takes 16 kB and leaves; the rest stays in the pipe.
-    {"fifo_reader_leaves", 40, 30, {}, {}, {}, std::size_t{16384}, 0},
+    // A FIFO whose reader takes 16 kB and leaves while the writer waits on a full pipe: the
+    // next write ends the run by the broken-pipe signal.
+    {"fifo_reader_leaves", 300, 100, {}, {}, {}, std::size_t{16384}, 128 + SIGPIPE},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ThreadsSameRun, testing::ValuesIn(kScenarios),
@@ -279,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ThreadsSameRun, testing::ValuesIn(kScenarios
 // single-threaded statement of its own (the workers only compute); the terminal receives the
 // same bytes in the same writes.
 TEST(ThreadsTerminal, LineBufferedRecordsAsWithOneThread) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
     GTEST_SKIP() << "no pseudo-terminal here";
   }
