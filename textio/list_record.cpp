@@ -3,41 +3,38 @@
 #include "textio/list_record.h"
 
 #include <cstring>
-#include <string_view>
 
+#include "textio/list_write_detail.h"
 #include "textio/numtext.h"
-#include "textio/numtext_fast.h"
 
 namespace textio {
 namespace {
 
-// The list-directed writer's fields: integers under I12 (at least one digit), reals under
-// general editing of width 15 with 7 significant digits and 2 exponent digits.
-constexpr int32_t kIntegerWidth = 12;
-constexpr int32_t kRealWidth = 15;
-constexpr int32_t kRealDigits = 7;
-constexpr int32_t kRealExponentDigits = 2;
+using detail::kIntegerWidth;
+using detail::kRealDigits;
+using detail::kRealExponentDigits;
+using detail::kRealWidth;
 
 std::mutex g_conversion_lock;
 
-// The fields at their columns: each conversion may write up to 16 characters from its start,
-// which later fields and the newline overwrite; the last field's area ends at the newline.
+// The fields at their columns, by the conversion module's own choice of path: the fast path
+// converts into out (up to 16 characters from the field's start, which later fields and the
+// newline overwrite); the exact path uses the module's single work areas, so it runs under
+// the lock.
 void put_int(char* at, int32_t v) {
-  if (detail::fast_i(v, kIntegerWidth, 1, at)) [[likely]] {
+  if (detail::fast_field_i(v, kIntegerWidth, 1, at)) [[likely]] {
     return;
   }
   const std::lock_guard<std::mutex> hold(g_conversion_lock);
-  const std::string_view field = fmt_i(v, kIntegerWidth, 1);
-  std::memcpy(at, field.data(), kIntegerWidth);
+  detail::exact_i_to(v, kIntegerWidth, 1, at);
 }
 
 void put_real(char* at, float x) {
-  if (detail::fast_g7(x, kRealWidth, kRealExponentDigits, at)) [[likely]] {
+  if (detail::fast_field_g(x, kRealWidth, kRealDigits, kRealExponentDigits, at)) [[likely]] {
     return;
   }
   const std::lock_guard<std::mutex> hold(g_conversion_lock);
-  const std::string_view field = fmt_g(x, kRealWidth, kRealDigits, kRealExponentDigits);
-  std::memcpy(at, field.data(), kRealWidth);
+  detail::exact_g_to(x, kRealWidth, kRealDigits, kRealExponentDigits, at);
 }
 
 }  // namespace

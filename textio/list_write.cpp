@@ -16,10 +16,10 @@ namespace {
 
 // A piece that would make a non-empty record longer than this starts a new record.
 constexpr int32_t kLineLimit = 79;
-constexpr int32_t kIntegerWidth = 12;
-constexpr int32_t kRealWidth = 15;
-constexpr int32_t kRealDigits = 7;
-constexpr int32_t kRealExponentDigits = 2;
+using detail::kIntegerWidth;
+using detail::kRealDigits;
+using detail::kRealExponentDigits;
+using detail::kRealWidth;
 
 // The pieces of the current record (leading blank, items, separators, newline) are collected
 // here and handed to the stream in one call when the record ends, and before any piece that
