@@ -73,7 +73,7 @@ for size in 1000 3000; do
     done
   done
   echo "== $size x $size, $repeats repetitions, run directory on $(df --output=fstype "$run" | tail -n 1)"
-  printf '%-12s %10s %14s %12s\n' contender "wall s" "x floor" "peak MB"
+  printf '%-12s %10s %14s %12s\n' contender "wall s" "x floor" "peak MiB"
   printf '%-12s %10.3f %14s %12s\n' floor "$(median "$run/floor.times")" 1 \
     "$(sort -g "$run/transform.rss" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')"
   for n in "${threads[@]}"; do

@@ -149,7 +149,7 @@ if [ $linearity = 1 ]; then
       clear_outputs
     done
   done
-  printf '%-12s %10s %14s %12s %10s\n' grid "median s" "range s" "points/s" "peak MB"
+  printf '%-12s %10s %14s %12s %10s\n' grid "median s" "range s" "points/s" "peak MiB"
   for s in 0 1; do
     read -r im jm <<<"${sizes[$s]}"
     t=$(median "$run/tavik$s.times")
@@ -216,7 +216,7 @@ row() { # NAME MEDIAN_SECONDS RANGE PEAK_KB
     "$(calc '%.1f' "$4 / 1024")"
 }
 echo
-printf '%-22s %10s %14s %12s %10s\n' contender "median s" "range s" "points/s" "peak MB"
+printf '%-22s %10s %14s %12s %10s\n' contender "median s" "range s" "points/s" "peak MiB"
 if [ $tavik_ok = 1 ]; then
   t_tavik=$(median "$run/tavik.times")
   row tavik "$t_tavik" "$(spread "$run/tavik.times")" "$(maximum "$run/tavik.rss")"

@@ -1,5 +1,5 @@
-// Running tavik-grid and the tools that read its products (ncdump, cdo, cs2cs, gdalinfo) in a
-// directory of the test's own.
+// Running tavik-grid and the tools that read its products (ncdump, cdo, cs2cs, gdalsrsinfo,
+// ogrinfo) in a directory of the test's own.
 #pragma once
 
 #include <sys/wait.h>
