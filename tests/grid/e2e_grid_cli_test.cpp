@@ -20,6 +20,7 @@
 
 namespace {
 
+using tavik_test::grid_options;
 using tavik_test::namelist_text;
 using tavik_test::run_tavik;
 using tavik_test::RunOptions;
@@ -32,13 +33,10 @@ using tavik_test::write_file;
 const grid::GridParameters kExample{91, 181, 0.0833333f, 0.0769231f, -97.0f, 40.0f};
 const std::string kTry = "Try 'tavik-grid --help' for more information.\n";
 
+// tavik-grid with args on the shipped example's grid, or on the namelist given.
 RunResult run_grid(const std::vector<std::string>& args,
                    const std::string& namelist = namelist_text(kExample)) {
-  RunOptions o;
-  o.program = TAVIK_GRID_EXE;
-  o.args = args;
-  o.namelist = namelist;
-  return run_tavik(o);
+  return tavik_test::run_grid(args, namelist);
 }
 
 TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
@@ -118,12 +116,10 @@ TEST(GridCli, BadConfigurationGetsTaviksReport) {
 }
 
 TEST(GridCli, NamelistOptionNamesTheFileAndItsReport) {
-  RunOptions o;
-  o.program = TAVIK_GRID_EXE;
+  RunOptions o = grid_options({"-n", "other.nl", "--csv=g.csv"}, std::nullopt);
   o.prepare = [](const std::string& dir) {
     write_file(dir + "/other.nl", namelist_text(kExample));
   };
-  o.args = {"-n", "other.nl", "--csv=g.csv"};
   const RunResult r = run_tavik(o);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.file("g.csv").rfind("i,j,lat,lon\n1,1,32.70443", 0), 0u);
@@ -182,10 +178,7 @@ TEST(GridCli, UnwritableOutputsFailWithoutRemovingDevices) {
   ASSERT_EQ(::stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 
-  RunOptions o;
-  o.program = TAVIK_GRID_EXE;
-  o.namelist = namelist_text(kExample);
-  o.args = {"--crs"};
+  RunOptions o = grid_options({"--crs"}, namelist_text(kExample));
   o.stdout_mode = tavik_test::Stream::dev_full;
   const RunResult crs = run_tavik(o);
   EXPECT_EQ(crs.status, 1);
@@ -203,10 +196,7 @@ TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
   const grid::GridParameters p{300, 200, 0.04f, 0.03f, -97.0f, 40.0f};
   const auto through_fifo = [&p](const std::vector<std::string>& args, std::string* csv) {
     tavik_test::SlowReader reader;
-    RunOptions o;
-    o.program = TAVIK_GRID_EXE;
-    o.args = args;
-    o.namelist = namelist_text(p);
+    RunOptions o = grid_options(args, namelist_text(p));
     o.prepare = [&reader](const std::string& dir) { reader.start(dir + "/g.csv"); };
     const RunResult r = run_tavik(o);
     *csv = reader.finish();
@@ -238,10 +228,8 @@ TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
 // then starts a line of its own. The CSV of 10^7 points stops at a file-size limit of 256 MB,
 // which takes the writer well over the line's first quarter second.
 TEST(GridCli, AFailureReportFollowsTheErasedProgressLine) {
-  RunOptions o;
-  o.program = TAVIK_GRID_EXE;
-  o.args = {"--progress", "--csv=g.csv"};
-  o.namelist = namelist_text({3163, 3163, 0.01f, 0.01f, 10.0f, 50.0f});
+  RunOptions o = grid_options({"--progress", "--csv=g.csv"},
+                              namelist_text({3163, 3163, 0.01f, 0.01f, 10.0f, 50.0f}));
   o.file_size_limit = 256ull << 20;
   const RunResult r = run_tavik(o);
   EXPECT_EQ(r.status, 1);

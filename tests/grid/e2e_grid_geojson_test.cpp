@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "grid_support.h"
 #include "outline_clients.h"
-#include "support/run_tavik.h"
 
 using outline_test::Case;
 using outline_test::LonLat;
+using tavik_test::grid_options;
+using tavik_test::run_grid;
 using tavik_test::run_tavik;
 using tavik_test::RunOptions;
 using tavik_test::RunResult;
@@ -56,10 +58,7 @@ TEST_P(GeoJsonCase, ValidOutlineWithExpectedExtentAndPoles) {
   const Case& c = GetParam();
   std::string summary, sql, fields;
   std::vector<LonLat> ring, crossings;
-  RunOptions o;
-  o.namelist = c.namelist();
-  o.program = outline_test::program();
-  o.args = {"--geojson=outline.geojson"};
+  RunOptions o = grid_options({"--geojson=outline.geojson"}, c.namelist());
   o.inspect = [&](const std::string& dir) {
     const std::string file = "'" + dir + "/outline.geojson'";
     summary = outline_test::capture("ogrinfo -ro -al -so " + file);
@@ -190,10 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Domains, GeoJsonCase, ::testing::ValuesIn(outline_test:
 TEST(GeoJson, ExampleIsTheRingInOrder) {
   const Case& c = outline_test::cases().front();
   std::vector<LonLat> ring;
-  RunOptions o;
-  o.namelist = c.namelist();
-  o.program = outline_test::program();
-  o.args = {"--geojson=-"};
+  RunOptions o = grid_options({"--geojson=-"}, c.namelist());
   o.inspect = [&](const std::string& dir) {
     ring = outline_test::proj_geographic(c, outline_test::ring_rotated(c), dir);
   };
@@ -217,11 +213,9 @@ TEST(GeoJson, ExampleIsTheRingInOrder) {
 }
 
 TEST(GeoJson, NoOutlineForASingleColumn) {
-  RunOptions o;
-  o.namelist = "&parmconf im = 1, jm = 5, dlmd = 0.5, dphd = 0.5, tlm0d = 10, tph0d = 50 /\n";
-  o.program = outline_test::program();
-  o.args = {"--geojson=outline.geojson"};
-  const RunResult r = run_tavik(o);
+  const RunResult r =
+      run_grid({"--geojson=outline.geojson"},
+               "&parmconf im = 1, jm = 5, dlmd = 0.5, dphd = 0.5, tlm0d = 10, tph0d = 50 /\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "tavik-grid: outline.geojson: the domain has no outline: IM = 1 and JM = 5: an "
@@ -230,11 +224,7 @@ TEST(GeoJson, NoOutlineForASingleColumn) {
 }
 
 TEST(GeoJson, FullDeviceFailsAndStays) {
-  RunOptions o;
-  o.namelist = outline_test::cases().front().namelist();
-  o.program = outline_test::program();
-  o.args = {"--geojson=/dev/full"};
-  const RunResult r = run_tavik(o);
+  const RunResult r = run_grid({"--geojson=/dev/full"}, outline_test::cases().front().namelist());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "tavik-grid: /dev/full: No space left on device\n");
   struct stat st;

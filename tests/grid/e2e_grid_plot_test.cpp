@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "grid/parameters.h"
+#include "grid_support.h"
 #include "outline_clients.h"
 #include "products/plot_gmt.h"
-#include "support/run_tavik.h"
 
 using outline_test::Case;
 using outline_test::LonLat;
+using tavik_test::grid_options;
+using tavik_test::run_grid;
 using tavik_test::run_tavik;
 using tavik_test::RunOptions;
 using tavik_test::RunResult;
@@ -130,10 +132,7 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   std::vector<LonLat> samples;
   for (std::size_t k = 0; k < 16; ++k) samples.push_back(rotated[k * rotated.size() / 16]);
   std::vector<LonLat> geo, xy;
-  RunOptions o;
-  o.namelist = c.namelist();
-  o.program = outline_test::program();
-  o.args = {"--plot=map.png"};
+  RunOptions o = grid_options({"--plot=map.png"}, c.namelist());
   if (pc.width != 0) o.args.push_back("--plot-width=" + std::to_string(pc.width));
   o.inspect = [&](const std::string& dir) {
     geo = outline_test::proj_geographic(c, samples, dir);
@@ -180,11 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Plot, PdfPage) {
   if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
-  RunOptions o;
-  o.namelist = outline_test::cases().front().namelist();
-  o.program = outline_test::program();
-  o.args = {"--plot=map.pdf"};
-  const RunResult r = run_tavik(o);
+  const RunResult r = run_grid({"--plot=map.pdf"}, outline_test::cases().front().namelist());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   ASSERT_TRUE(r.has_file("map.pdf"));
@@ -197,10 +192,7 @@ TEST(Plot, AnyNameAndNothingLeftBehind) {
   if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
   tavik_test::TempDir tmp, home;
   const std::string name = "my map 'x' \"y\" $(touch pwned);+r,A.png";
-  RunOptions o;
-  o.namelist = outline_test::cases().front().namelist();
-  o.program = outline_test::program();
-  o.args = {"--plot=" + name};
+  RunOptions o = grid_options({"--plot=" + name}, outline_test::cases().front().namelist());
   o.env = {{"TMPDIR", tmp.path()}, {"HOME", home.path()}};
   bool tmp_empty = false, home_empty = false;
   o.inspect = [&](const std::string&) {
@@ -220,11 +212,7 @@ TEST(Plot, AnyNameAndNothingLeftBehind) {
 
 TEST(Plot, NameMustSayTheForm) {
   if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
-  RunOptions o;
-  o.namelist = outline_test::cases().front().namelist();
-  o.program = outline_test::program();
-  o.args = {"--plot=map.gif"};
-  const RunResult r = run_tavik(o);
+  const RunResult r = run_grid({"--plot=map.gif"}, outline_test::cases().front().namelist());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "tavik-grid: map.gif: a picture's name ends in .png or .pdf\n");
   EXPECT_FALSE(r.has_file("map.gif"));
@@ -233,11 +221,8 @@ TEST(Plot, NameMustSayTheForm) {
 // A width out of range is a usage error: nothing read or written, status 2.
 TEST(Plot, WidthOutOfRange) {
   for (const char* width : {"99", "10001", "0", "wide", ""}) {
-    RunOptions o;
-    o.namelist = outline_test::cases().front().namelist();
-    o.program = outline_test::program();
-    o.args = {"--plot=map.png", std::string("--plot-width=") + width};
-    const RunResult r = run_tavik(o);
+    const RunResult r = run_grid({"--plot=map.png", std::string("--plot-width=") + width},
+                                 outline_test::cases().front().namelist());
     EXPECT_EQ(r.status, 2) << width;
     EXPECT_EQ(r.err, std::string("tavik-grid: invalid argument '") + width +
                          "' for '--plot-width'\nTry 'tavik-grid --help' for more information.\n");
@@ -248,10 +233,8 @@ TEST(Plot, WidthOutOfRange) {
 // A build without GMT refuses the picture before it reads anything.
 TEST(Plot, RefusedWithoutGmt) {
   if (products::plot_available()) GTEST_SKIP() << "built with GMT";
-  RunOptions o;
-  o.program = outline_test::program();
-  o.args = {"--geojson=outline.geojson", "--plot=map.png"};
-  const RunResult r = run_tavik(o);  // no NAMELIST_CONF: not even looked for
+  // No NAMELIST_CONF: not even looked for.
+  const RunResult r = run_grid({"--geojson=outline.geojson", "--plot=map.png"}, std::nullopt);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "tavik-grid: --plot is not available: tavik-grid was built without GMT\n");
   EXPECT_TRUE(r.files.empty());

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_tavik.h"
@@ -47,6 +49,21 @@ inline bool have_tool(const std::string& name) {
 // what it wrote on standard error (standard output goes to dir/stdout).
 inline Shell tavik_grid(const std::string& dir, const std::string& args) {
   return shell(dir, std::string("'") + TAVIK_GRID_EXE + "' " + args);
+}
+
+// The options of a run of the built tavik-grid with args, in a fresh directory holding
+// namelist as NAMELIST_CONF (no file when absent); set further options on the result.
+inline RunOptions grid_options(std::vector<std::string> args, std::optional<std::string> namelist) {
+  RunOptions o;
+  o.program = TAVIK_GRID_EXE;
+  o.args = std::move(args);
+  o.namelist = std::move(namelist);
+  return o;
+}
+
+// Runs the built tavik-grid with args in a fresh directory holding namelist as NAMELIST_CONF.
+inline RunResult run_grid(std::vector<std::string> args, std::optional<std::string> namelist) {
+  return run_tavik(grid_options(std::move(args), std::move(namelist)));
 }
 
 }  // namespace tavik_test

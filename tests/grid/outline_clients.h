@@ -1,6 +1,5 @@
-// What the outline tests share: the program that writes the outline products, the cases, and
-// the real clients that check them (GDAL's ogrinfo, PROJ's cs2cs, GMT's mapproject), run
-// through the shell on file names of the tests' own making.
+// What the outline tests share: the cases, and the real clients that check them (GDAL's ogrinfo,
+// PROJ's cs2cs, GMT's mapproject), run through the shell on file names of the tests' own making.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +13,6 @@
 #include <vector>
 
 namespace outline_test {
-
-// The program under test: tavik-grid, which reads ./NAMELIST_CONF.
-inline std::string program() {
-  return TAVIK_GRID_EXE;
-}
 
 struct Case {
   const char* name;
