@@ -6,49 +6,41 @@
 #
 # Usage: bench/grid_netcdf.sh [--no-build] [--dir DIR] [IM JM [REPEATS]]   default 3000 3000 5
 set -euo pipefail
-export LC_ALL=C
-cd "$(dirname "$0")/.."
-root=$(pwd)
-build=$root/build/release
-parent=$build/bench-run
-do_build=1
+source "$(dirname "$0")/common.sh"
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --no-build) do_build=0 ;;
-    --dir) parent=$2; shift ;;
-    *) args+=("$1") ;;
+    --no-build) do_build=0; shift ;;
+    --dir) parent=$2; shift 2 ;;
+    -h|--help) bench_help; exit 0 ;;
+    -*) echo "unknown option: $1" >&2; exit 2 ;;
+    *) args+=("$1"); shift ;;
   esac
-  shift
 done
 IM=${args[0]:-3000}
 JM=${args[1]:-3000}
 repeats=${args[2]:-5}
 command -v nccopy > /dev/null || { echo "nccopy missing (apt-get install netcdf-bin)"; exit 1; }
+bench_need_time
 if [ $do_build = 1 ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
-  cmake --build "$build" -j"$(nproc)" --target tavik-grid > /dev/null
+  bench_build tavik-grid
 fi
 grid=$build/app/tavik-grid
 mkdir -p "$parent"
-dir=$(mktemp -d "$parent/grid-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
+run=$(mktemp -d "$parent/grid-XXXXXX")
+trap 'rm -rf "$run"' EXIT
+cd "$run"
 printf '&parmconf im = %d, jm = %d, dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0 /\n' \
   "$IM" "$JM" > NAMELIST_CONF
 
-seconds() { /usr/bin/time -f %e "$@" 2>&1 > /dev/null | tail -n 1; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-: > grid.times
-: > copy.times
 for _ in $(seq "$repeats"); do
   rm -f grid.nc copy.nc
-  seconds "$grid" --netcdf=grid.nc --no-progress >> grid.times
-  seconds nccopy grid.nc copy.nc >> copy.times
+  timed grid "$grid" --netcdf=grid.nc --no-progress
+  timed copy nccopy grid.nc copy.nc
 done
 bytes=$(stat -c %s grid.nc)
-g=$(median < grid.times)
-c=$(median < copy.times)
+g=$(median grid.times)
+c=$(median copy.times)
 echo "grid $IM x $JM with cell corners: $bytes bytes, filesystem $(df -T . | awk 'NR == 2 { print $2 }')"
 echo "tavik-grid --netcdf   median $g s  (runs: $(tr '\n' ' ' < grid.times))"
 echo "nccopy of that file   median $c s  (runs: $(tr '\n' ' ' < copy.times))"

@@ -12,19 +12,17 @@
 # from /usr/bin/time; the figures are the medians and the ranges of the ratios of the pairs, so
 # that a drift of the machine's speed between pairs does not enter them.
 set -euo pipefail
-export LC_ALL=C
-cd "$(dirname "$0")/.."
-root=$(pwd)
+source "$(dirname "$0")/common.sh"
 pairs=20
 other=
-tavik=$root/build/release/app/tavik
+tavik=$build/app/tavik
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --pairs) pairs=$2; shift 2 ;;
     --tavik) tavik=$(realpath "$2"); shift 2 ;;
     --against) other=$(realpath "$2"); shift 2 ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+    -h|--help) bench_help; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) args+=("$1"); shift ;;
   esac
@@ -40,8 +38,8 @@ trap 'rm -rf "$run"' EXIT
 printf '&parmconf im = %d, jm = %d, dlmd = 0.04, dphd = 0.03, tlm0d = -97, tph0d = 40 /\n' \
   "$IM" "$JM" >"$run/NAMELIST_CONF"
 
-# timed NAME PROGRAM [ARG]: one run in the run directory; appends "wall cpu" to NAME.times.
-timed() {
+# timed_cpu NAME PROGRAM [ARG]: one run in the run directory; appends "wall cpu" to NAME.times.
+timed_cpu() {
   local name=$1
   shift
   (cd "$run" && /usr/bin/time -f '%e %U %S' -o "$run/time.out" "$@" >/dev/null 2>"$run/$name.err")
@@ -55,9 +53,9 @@ series() {
   rm -f "$run/a.times" "$run/b.times"
   for i in $(seq "$pairs"); do
     if [ $((i % 2)) = 1 ]; then
-      timed a "$a" $a_arg; timed b "$b"
+      timed_cpu a "$a" $a_arg; timed_cpu b "$b"
     else
-      timed b "$b"; timed a "$a" $a_arg
+      timed_cpu b "$b"; timed_cpu a "$a" $a_arg
     fi
   done
   paste "$run/a.times" "$run/b.times" | awk -v n="$pairs" '

@@ -11,28 +11,21 @@
 # the median of the paired ratios tavik / floor, and the largest peak resident set size that
 # /usr/bin/time -v reports.
 set -euo pipefail
-export LC_ALL=C
-cd "$(dirname "$0")/.."
-root=$(pwd)
-build=$root/build/release
-parent=$build/bench-run
-do_build=1
+source "$(dirname "$0")/common.sh"
 repeats=5
 while [ $# -gt 0 ]; do
   case $1 in
     --dir) parent=$2; shift 2 ;;
     --no-build) do_build=0; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+    -h|--help) bench_help; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) repeats=$1; shift ;;
   esac
 done
 threads=(1 2 4 8)
-[ -x /usr/bin/time ] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
+bench_need_time
 if [ $do_build = 1 ]; then
-  bash scripts/install-deps.sh build
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIK_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target tavik tavik_floor_transform >/dev/null
+  bench_build tavik tavik_floor_transform
 fi
 tavik=$build/app/tavik
 transform=$build/bench/tavik_floor_transform
@@ -40,19 +33,8 @@ transform=$build/bench/tavik_floor_transform
 mkdir -p "$parent"
 run=$(mktemp -d "$parent/threads.XXXXXX")
 trap 'rm -rf "$run"' EXIT
-now() { echo "$EPOCHREALTIME"; }
-
-# timed NAME COMMAND...: wall seconds to stdout, peak RSS (kB) appended to $run/NAME.rss.
-timed() {
-  local name=$1 t0 t1
-  shift
-  t0=$(now)
-  (cd "$run" && /usr/bin/time -v -o "$run/$name.time-v" "$@" >/dev/null 2>"$run/$name.stderr")
-  t1=$(now)
-  awk -F': ' '/Maximum resident set size/ { print $2 }' "$run/$name.time-v" >>"$run/$name.rss"
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
-}
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# last NAME: the wall time of NAME's latest run.
+last() { tail -n 1 "$run/$1.times"; }
 
 for size in 1000 3000; do
   printf '&parmconf\n  im = %d, jm = %d,\n  dlmd = 0.04, dphd = 0.03,\n  tlm0d = -97, tph0d = 40\n/\n' \
@@ -61,23 +43,22 @@ for size in 1000 3000; do
   rm -f "$run"/*.times "$run"/*.ratio "$run"/*.rss
   for ((r = 0; r < repeats; r++)); do
     # The floor: the transform, then the records' byte count written into a file that already
-    # exists, as tavik replaces fort.100 and fort.110 of the repetition before.
-    ft=$(timed transform "$transform" "$size" "$size" 0.04 0.03 -97 40)
-    fw=$(timed write sh -c "head -c $bytes /dev/zero >floor.out")
-    floor=$(awk -v a="$ft" -v b="$fw" 'BEGIN { printf "%.6f\n", a + b }')
+    # exists (write.stdout), as tavik replaces fort.100 and fort.110 of the repetition before.
+    timed transform "$transform" "$size" "$size" 0.04 0.03 -97 40
+    timed write head -c "$bytes" /dev/zero
+    floor=$(awk -v a="$(last transform)" -v b="$(last write)" 'BEGIN { printf "%.6f\n", a + b }')
     echo "$floor" >>"$run/floor.times"
     for n in "${threads[@]}"; do
-      t=$(timed "t$n" "$tavik" "--threads=$n")
-      echo "$t" >>"$run/t$n.times"
-      awk -v a="$t" -v b="$floor" 'BEGIN { printf "%.4f\n", a / b }' >>"$run/t$n.ratio"
+      timed "t$n" "$tavik" "--threads=$n"
+      awk -v a="$(last "t$n")" -v b="$floor" 'BEGIN { printf "%.4f\n", a / b }' >>"$run/t$n.ratio"
     done
   done
   echo "== $size x $size, $repeats repetitions, run directory on $(df --output=fstype "$run" | tail -n 1)"
   printf '%-12s %10s %14s %12s\n' contender "wall s" "x floor" "peak MiB"
   printf '%-12s %10.3f %14s %12s\n' floor "$(median "$run/floor.times")" 1 \
-    "$(sort -g "$run/transform.rss" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')"
+    "$(peak_mib "$run/transform.rss")"
   for n in "${threads[@]}"; do
     printf '%-12s %10.3f %14.3f %12s\n' "--threads=$n" "$(median "$run/t$n.times")" \
-      "$(median "$run/t$n.ratio")" "$(sort -g "$run/t$n.rss" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')"
+      "$(median "$run/t$n.ratio")" "$(peak_mib "$run/t$n.rss")"
   done
 done

@@ -16,14 +16,8 @@
 # each figure is the median over the repetitions. Times are wall-clock seconds of the whole
 # process; peak memory is the maximum resident set size that /usr/bin/time -v reports.
 set -euo pipefail
-export LC_ALL=C
 invocation="bench/whole_run.sh${*:+ $*}"
-
-cd "$(dirname "$0")/.."
-root=$(pwd)
-build=$root/build/release
-parent=$build/bench-run
-do_build=1
+source "$(dirname "$0")/common.sh"
 linearity=0
 args=()
 while [ $# -gt 0 ]; do
@@ -31,7 +25,7 @@ while [ $# -gt 0 ]; do
     --dir) parent=$2; shift 2 ;;
     --no-build) do_build=0; shift ;;
     --linearity) linearity=1; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+    -h|--help) bench_help; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) args+=("$1"); shift ;;
   esac
@@ -47,15 +41,10 @@ DLMD=0.04 DPHD=0.03 TLM0D=-97 TPH0D=40
 if [ "$repeats" -lt 1 ]; then echo "REPEATS must be at least 1" >&2; exit 2; fi
 [ "$repeats" -ge 5 ] || echo "note: fewer than 5 repetitions; medians are rough" >&2
 
-if [ ! -x /usr/bin/time ]; then
-  echo "installing GNU time (peak memory)"
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time
-fi
+bench_need_time
 
 if [ $do_build = 1 ]; then
-  bash scripts/install-deps.sh build
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIK_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target tavik_baseline tavik_floor_transform >/dev/null
+  bench_build tavik_baseline tavik_floor_transform
   if ! cmake --build "$build" -j4 --target tavik >"$build/whole_run-build.log" 2>&1; then
     echo "BUILD FAILED: tavik (see $build/whole_run-build.log); measuring without it" >&2
     rm -f "$build/app/tavik"
@@ -73,24 +62,6 @@ run=$(mktemp -d "$parent/run.XXXXXX")
 cleanup() { rm -rf "$run"; }
 trap cleanup EXIT
 
-now() { echo "${EPOCHREALTIME:-$(date +%s.%N)}"; }
-
-# timed NAME COMMAND...: runs COMMAND in the run directory; appends its wall time to
-# $run/NAME.times and its peak resident set size (kB) to $run/NAME.rss; returns its status.
-timed() {
-  local name=$1 t0 t1 status=0
-  shift
-  t0=$(now)
-  (cd "$run" && /usr/bin/time -v -o "$run/$name.time-v" "$@" >"$run/$name.stdout" \
-    2>"$run/$name.stderr") || status=$?
-  t1=$(now)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }' >>"$run/$name.times"
-  awk -F': ' '/Maximum resident set size/ { print $2 }' "$run/$name.time-v" >>"$run/$name.rss"
-  return $status
-}
-
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-maximum() { sort -g "$1" | tail -n 1; }
 spread() { sort -g "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f-%.3f", lo, hi }'; }
 calc() { awk "BEGIN { printf \"$1\n\", $2 }"; }
 
