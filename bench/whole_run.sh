@@ -208,7 +208,7 @@ if [ $tavik_ok = 1 ]; then
   peak_mb=$(calc '%.1f' "$(maximum "$run/tavik.rss") / 1024")
   echo "tavik / floor:    $r_floor   (goal <= 1.5: $(goal "$r_floor" '<=' 1.5); stretch <= 1.2: $(goal "$r_floor" '<=' 1.2))"
   echo "baseline / tavik: $r_base   (goal >= 6: $(goal "$r_base" '>=' 6))"
-  echo "tavik peak memory: $peak_mb MB (goal <= 8 B/point + 16 MB = $limit_mb MB: $(goal "$peak_mb" '<=' "$limit_mb"))"
+  echo "tavik peak memory: $peak_mb MiB (goal <= 8 B/point + 16 MiB = $limit_mb MiB: $(goal "$peak_mb" '<=' "$limit_mb"))"
 else
   echo "baseline / floor: $(calc '%.3f' "$t_base / $t_floor")   (tavik did not run: no tavik ratios)"
 fi
