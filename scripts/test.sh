@@ -11,14 +11,24 @@
 #   7. runs each fuzz target for TAVIK_FUZZ_SECONDS (default 45) seconds (preset fuzz).
 # TAVIK_JOBS (default: the number of processors) sets the parallel build and test jobs.
 #
-# Usage: scripts/test.sh [--clone]
-#   --clone  clone the checkout (its committed HEAD) into a new temporary directory of mode 0700
-#            and run the suite there, as from a checkout that only its owner can enter; the clone
-#            is removed after a pass and kept after a failure.
+# Usage: scripts/test.sh [--clone] [--release]
+#   --clone    clone the checkout (its committed HEAD) into a new temporary directory of mode 0700
+#              and run the suite there, as from a checkout that only its owner can enter; the
+#              clone is removed after a pass and kept after a failure.
+#   --release  stage 2 alone: the Release build and its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${1:-}" = --clone ]; then
+clone=0
+release_only=0
+for option in "$@"; do
+  case $option in
+    --clone) clone=1 ;;
+    --release) release_only=1 ;;
+    *) echo "usage: scripts/test.sh [--clone] [--release]" >&2; exit 2 ;;
+  esac
+done
+if [ $clone = 1 ]; then
   parent=$(mktemp -d)
   chmod 0700 "$parent"
   trap 'status=$?; if [ $status -eq 0 ]; then rm -rf "$parent"; else echo "clone kept: $parent/tavik"; fi' EXIT
@@ -29,10 +39,13 @@ if [ "${1:-}" = --clone ]; then
   git -C "$parent/tavik" checkout -q --detach "$(git rev-parse HEAD)"
   echo "== Suite in a clone of $(git rev-parse --short HEAD) at $parent/tavik" \
        "(directory mode $(stat -c %a "$parent"))"
-  bash "$parent/tavik/scripts/test.sh"
+  if [ $release_only = 1 ]; then
+    bash "$parent/tavik/scripts/test.sh" --release
+  else
+    bash "$parent/tavik/scripts/test.sh"
+  fi
   exit
 fi
-[ $# -eq 0 ] || { echo "usage: scripts/test.sh [--clone]" >&2; exit 2; }
 
 bash scripts/install-deps.sh test
 jobs=${TAVIK_JOBS:-$(nproc)}
@@ -65,13 +78,19 @@ check_installed() {
   fi
 }
 
-stage "Format: clang-format --dry-run --Werror with .clang-format"
-clang-format --version
-find app grid products textio tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
-  sort -z | xargs -0 clang-format --dry-run --Werror
+if [ $release_only = 0 ]; then
+  stage "Format: clang-format --dry-run --Werror with .clang-format"
+  clang-format --version
+  find app grid products textio tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    sort -z | xargs -0 clang-format --dry-run --Werror
+fi
 
 stage "Release build and tests"
 build_and_test release
+if [ $release_only = 1 ]; then
+  stage "Release stage passed (--release: the other stages not run)"
+  exit
+fi
 
 stage "Install command without GoogleTest and Google Benchmark, into a temporary prefix"
 prefix=$scratch/prefix
