@@ -21,6 +21,7 @@
 namespace {
 
 using tavik_test::grid_options;
+using tavik_test::kExample;
 using tavik_test::namelist_text;
 using tavik_test::run_tavik;
 using tavik_test::RunOptions;
@@ -30,7 +31,6 @@ using tavik_test::strip_progress;
 using tavik_test::TempDir;
 using tavik_test::write_file;
 
-const grid::GridParameters kExample{91, 181, 0.0833333f, 0.0769231f, -97.0f, 40.0f};
 const std::string kTry = "Try 'tavik-grid --help' for more information.\n";
 
 // tavik-grid with args on the shipped example's grid, or on the namelist given.

@@ -22,13 +22,12 @@
 namespace {
 
 using tavik_test::grid_cases;
+using tavik_test::kExample;
 using tavik_test::namelist_text;
 using tavik_test::shell;
 using tavik_test::tavik_grid;
 using tavik_test::TempDir;
 using tavik_test::write_file;
-
-const grid::GridParameters kExample{91, 181, 0.0833333f, 0.0769231f, -97.0f, 40.0f};
 
 // A directory with NAMELIST_CONF for p and the product tavik-grid made there with args.
 struct Made {

@@ -9,6 +9,9 @@
 
 namespace tavik_test {
 
+// The grid of the shipped example configuration (examples/NAMELIST_CONF).
+inline constexpr grid::GridParameters kExample{91, 181, 0.0833333f, 0.0769231f, -97.0f, 40.0f};
+
 struct GridCase {
   const char* name;
   grid::GridParameters p;
@@ -16,7 +19,7 @@ struct GridCase {
 
 inline const std::vector<GridCase>& grid_cases() {
   static const std::vector<GridCase> cases = {
-      {"example", {91, 181, 0.0833333f, 0.0769231f, -97.0f, 40.0f}},
+      {"example", kExample},
       {"centre_80N_over_the_pole", {200, 300, 0.1f, 0.1f, 20.0f, 80.0f}},
       {"centre_89_9N", {100, 100, 0.05f, 0.05f, -30.0f, 89.9f}},
       {"centre_on_the_antimeridian", {150, 100, 0.2f, 0.2f, 180.0f, 30.0f}},

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, GeometryAgainstProj, ::testing::ValuesIn(tavik_t
 // The shipped example's worst legacy point lies on the rotated centre meridian: there the
 // double transform must give the centre's longitude itself.
 TEST(Geometry, CentreMeridianKeepsItsLongitude) {
-  const grid::GridParameters p{91, 181, 0.0833333f, 0.0769231f, -97.0f, 40.0f};
+  const grid::GridParameters& p = tavik_test::kExample;
   const products::Grid grid(p);
   const grid::GeoPoint q = grid.rotated.mass_point_geographic(46, 113);
   EXPECT_NEAR(q.lon, -97.0, 1e-12);
