@@ -127,9 +127,7 @@ build_and_test asan
 stage "ThreadSanitizer build: the threaded run's tests"
 # A failure ends the process at once, its worker threads still running (as it ends a
 # single-threaded run without flushing anything): the preset turns thread-leak reports off.
-cmake --preset tsan
-cmake --build --preset tsan -j"$jobs"
-ctest --preset tsan -j"$jobs"
+build_and_test tsan
 
 stage "Fuzz targets (clang, libFuzzer): a bounded run of each over its corpus and regressions"
 cmake --preset fuzz -DTAVIK_FUZZ_SECONDS="${TAVIK_FUZZ_SECONDS:-45}"
