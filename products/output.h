@@ -12,6 +12,8 @@ namespace products {
 // The shortest decimal text that reads back as the same double ("52.5", "-97", "1e-09").
 void append_number(std::string& out, double value);
 std::string number_text(double value);
+// The same for a single-precision value, shortest as a float ("0.1", not "0.100000001...").
+void append_float(std::string& out, float value);
 
 // "tavik-grid: TARGET: WHY" on standard error.
 void report_failure(const std::string& target, const std::string& why);
