@@ -16,12 +16,6 @@ void append_number(std::string& out, double value) {
   out.append(text, r.ptr);
 }
 
-void append_float(std::string& out, float value) {
-  char text[32];
-  const auto r = std::to_chars(text, text + sizeof text, value);
-  out.append(text, r.ptr);
-}
-
 std::string number_text(double value) {
   std::string s;
   append_number(s, value);
