@@ -50,7 +50,7 @@ products::Writer writer_of(app::GridProduct product) {
 app::ProgressLine* shown = nullptr;
 
 [[noreturn]] void invalid(const std::string& option, const std::string& value) {
-  app::usage_error(app::grid_program(), "invalid argument '" + value + "' for '--" + option + "'");
+  app::invalid_argument(app::grid_program(), option, value);
 }
 
 // A decimal count 1 .. 2^31 - 1 for a chunk extent.

@@ -70,6 +70,10 @@ void usage_error(const Program& program, const std::string& message) {
   std::exit(2);
 }
 
+void invalid_argument(const Program& program, const std::string& option, const std::string& value) {
+  usage_error(program, "invalid argument '" + value + "' for '--" + option + "'");
+}
+
 int parse_count(const Program& program, const char* option, const std::string& value) {
   errno = 0;
   char* end = nullptr;
@@ -77,7 +81,7 @@ int parse_count(const Program& program, const char* option, const std::string& v
   const bool digits_only =
       !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
   if (!digits_only || errno != 0 || *end != '\0' || n < 1 || n > INT_MAX) {
-    usage_error(program, "invalid argument '" + value + "' for '--" + option + "'");
+    invalid_argument(program, option, value);
   }
   return static_cast<int>(n);
 }

@@ -56,8 +56,12 @@ std::vector<Option> all_options(const Program& program);
 // The help text, as --help prints it (also for the manual-page check of the tests).
 std::string help_text(const Program& program);
 
-// A positive decimal count for an option such as --threads=N; anything else is a usage
-// error naming the option and the value.
+// The usage error of an option's value: "invalid argument 'VALUE' for '--OPTION'".
+[[noreturn]] void invalid_argument(const Program& program, const std::string& option,
+                                   const std::string& value);
+
+// A positive decimal count for an option such as --threads=N; anything else is
+// invalid_argument.
 int parse_count(const Program& program, const char* option, const std::string& value);
 
 // The version of both programs, from the project's CMake version.

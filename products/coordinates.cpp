@@ -11,15 +11,22 @@ namespace products {
 
 namespace {
 
-// The rotated latitude of row j (0 and JM + 1 are the velocity rows outside the grid).
-double row_tph(const grid::RotatedGrid& g, int64_t j) {
-  const double SBD = -((static_cast<double>(g.JM()) - 1.0) * 0.5) * g.DPHD();
-  return SBD + static_cast<double>(j - 1) * g.DPHD();
-}
-
 // Which column set row j's mass points take: 0 for odd rows, 1 for even rows.
 int64_t mass_parity(int64_t j) {
   return (j + 1) % 2;  // j >= 0
+}
+
+// The rotated latitude of row j (0 and JM + 1 are the velocity rows outside the grid).
+double row_tph(const grid::RotatedGrid& g, int64_t j) {
+  return g.mass_point(1, j).tph;
+}
+
+// The rotated longitude of column c, WBD + c DLMD (c = -1 and 2 IM are the velocity columns
+// outside the grid): column c holds the mass points of the rows of parity c mod 2, the
+// (c - parity) / 2 + 1-th of each.
+double column_tlm(const grid::RotatedGrid& g, int64_t c) {
+  const int64_t parity = c & 1;  // c mod 2, also for c = -1
+  return g.mass_point((c - parity) / 2 + 1, parity + 1).tlm;
 }
 
 }  // namespace
@@ -31,13 +38,11 @@ Coordinates::Coordinates(const Grid& grid, Values values, bool bounds)
       IM_(grid.parameters.IM),
       JM_(grid.parameters.JM) {
   const grid::RotatedGrid& g = grid.rotated;
-  const double WBD = -(static_cast<double>(IM_) - 1.0) * g.DLMD();
   const int64_t columns = 2 * IM_ + 2;
   sin_tlm_.resize(static_cast<std::size_t>(columns));
   cos_tlm_.resize(static_cast<std::size_t>(columns));
   for (int64_t c = -1; c <= 2 * IM_; ++c) {
-    grid::sincos_degrees(WBD + static_cast<double>(c) * g.DLMD(),
-                         sin_tlm_[static_cast<std::size_t>(c + 1)],
+    grid::sincos_degrees(column_tlm(g, c), sin_tlm_[static_cast<std::size_t>(c + 1)],
                          cos_tlm_[static_cast<std::size_t>(c + 1)]);
   }
 }

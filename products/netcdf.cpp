@@ -162,7 +162,7 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
   // Bands of whole chunk rows, so that every chunk is written whole, once; the next band is
   // computed while the library writes the current one.
   const Coordinates coordinates(grid, settings.values, settings.bounds);
-  const int64_t per_band = std::max<int64_t>(1, (1 << 18) / IM);
+  const int64_t per_band = coordinates.rows_for(1 << 18);
   const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
                             static_cast<int64_t>(chunk_rows);
   PointCount count(settings.progress, IM * JM);

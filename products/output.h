@@ -2,6 +2,7 @@
 // partial file, and the count of points written for the progress line.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,13 @@ namespace products {
 // The shortest decimal text that reads back as the same double ("52.5", "-97", "1e-09").
 void append_number(std::string& out, double value);
 std::string number_text(double value);
+// The same for a single-precision value, shortest as a float ("0.1", not "0.100000001...").
+// Inline, so that the per-point append_number keeps the code the compiler gives it alone.
+inline void append_float(std::string& out, float value) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, value);
+  out.append(text, r.ptr);
+}
 
 // "tavik-grid: TARGET: WHY" on standard error.
 void report_failure(const std::string& target, const std::string& why);

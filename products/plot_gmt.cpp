@@ -1,11 +1,9 @@
 #include "products/plot_gmt.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include "products/outline.h"
+#include "products/output.h"
+#include "products/text_file.h"
 
 #ifdef TAVIK_HAVE_GMT
 #include <gmt.h>
@@ -157,8 +157,7 @@ bool plot_available() {
 }
 
 bool write_plot(const Grid&, const Settings&, const std::string& target) {
-  std::fprintf(stderr, "tavik-grid: %s: pictures are not available: built without GMT\n",
-               target.c_str());
+  report_failure(target, "pictures are not available: built without GMT");
   return false;
 }
 
@@ -236,9 +235,9 @@ bool save(const std::string& path, const std::string& text) {
 // The title: size, spacing and centre, in GMT's text escapes (@. is the degree sign).
 std::string title(const grid::GridParameters& p) {
   auto shortest = [](float v) {
-    char text[32];
-    const auto r = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, r.ptr);
+    std::string s;
+    append_float(s, v);
+    return s;
   };
   const std::string lon = shortest(std::fabs(p.TLM0D)) + "@." + (p.TLM0D < 0 ? "W" : "E");
   const std::string lat = shortest(std::fabs(p.TPH0D)) + "@." + (p.TPH0D < 0 ? "S" : "N");
@@ -246,39 +245,22 @@ std::string title(const grid::GridParameters& p) {
          "@. x " + shortest(p.DPHD) + "@., centre " + lon + " " + lat;
 }
 
-// Copies the finished picture to target ("-": standard output); on failure removes what it
-// left of a regular file.
+// Copies the finished picture to target ("-": standard output), as a text product's file is
+// written: a failure is reported and what it left of a regular file removed.
 bool deliver(const std::string& picture, const std::string& target) {
   std::FILE* in = std::fopen(picture.c_str(), "rb");
   if (in == nullptr) {
-    std::fprintf(stderr, "tavik-grid: %s: GMT made no picture\n", target.c_str());
+    report_failure(target, "GMT made no picture");
     return false;
   }
-  const bool to_stdout = target == "-";
-  std::FILE* out = to_stdout ? stdout : std::fopen(target.c_str(), "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "tavik-grid: %s: %s\n", target.c_str(), std::strerror(errno));
-    std::fclose(in);
-    return false;
-  }
+  std::string bytes;
   char buffer[1 << 16];
-  bool ok = true;
-  int error = 0;
   std::size_t n;
-  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    if (std::fwrite(buffer, 1, n, out) != n) ok = false, error = errno;
-  }
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
   std::fclose(in);
-  if (std::fflush(out) != 0 && ok) ok = false, error = errno;
-  if (!to_stdout && std::fclose(out) != 0 && ok) ok = false, error = errno;
-  if (!ok) {
-    struct stat st;
-    const bool removed = !to_stdout && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                         std::remove(target.c_str()) == 0;
-    std::fprintf(stderr, "tavik-grid: %s: %s%s\n", to_stdout ? "standard output" : target.c_str(),
-                 std::strerror(error), removed ? " (the partial file is removed)" : "");
-  }
-  return ok;
+  TextFile file(target);
+  file.write(bytes, true);
+  return file.close();
 }
 
 bool draw(const Grid& grid, const MapLayout& m, const std::string& dir, bool pdf) {
@@ -408,19 +390,17 @@ extern "C" const char* __lsan_default_options() {
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target) {
   const std::string problem = outline_problem(grid.rotated);
   if (!problem.empty()) {
-    std::fprintf(stderr, "tavik-grid: %s: the domain has no outline to draw: %s\n", target.c_str(),
-                 problem.c_str());
+    report_failure(target, "the domain has no outline to draw: " + problem);
     return false;
   }
   const bool pdf = ends_with(target, ".pdf");
   if (!pdf && target != "-" && !ends_with(target, ".png")) {
-    std::fprintf(stderr, "tavik-grid: %s: a picture's name ends in .png or .pdf\n", target.c_str());
+    report_failure(target, "a picture's name ends in .png or .pdf");
     return false;
   }
   const std::string dir = make_work_directory();
   if (dir.empty()) {
-    std::fprintf(stderr, "tavik-grid: %s: no temporary directory for GMT: %s\n", target.c_str(),
-                 std::strerror(errno));
+    report_failure(target, std::string("no temporary directory for GMT: ") + std::strerror(errno));
     return false;
   }
   // GMT keeps its session (settings, the picture in the making) and the cache it would make in
@@ -441,8 +421,8 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
   const MapLayout m = map_layout(grid, settings);
   bool ok = draw(grid, m, dir, pdf);
   if (!ok) {
-    std::fprintf(stderr, "tavik-grid: %s: GMT could not draw the map\n%s", target.c_str(),
-                 gmt_messages.c_str());
+    report_failure(target, "GMT could not draw the map");
+    std::fputs(gmt_messages.c_str(), stderr);
   } else {
     ok = deliver(dir + (pdf ? "/map.pdf" : "/map.png"), target);
   }
