@@ -307,10 +307,7 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
   // The first record, by the single-threaded statement: it connects the unit and cuts the file.
   transform.row_segment(1, transform.first_TPH(), 0, 1, GLAT, GLON);
   record_degrees(GLAT[0], GLON[0]);
-  {
-    const std::lock_guard<std::mutex> hold(textio::conversion_lock());
-    write_point(kLine, kUnit, 1, 1, GLAT[0], GLON[0]);
-  }
+  write_point(kLine, kUnit, 1, 1, GLAT[0], GLON[0]);
   textio::Connection* connection = textio::find_unit(kUnit);
   const Stream s = {connection->stream, __fbufsize(connection->stream), connection->record_number};
   const bool whole = fully_buffered(s.f);
@@ -330,7 +327,6 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
       given += static_cast<off_t>(n);
       writeback->handed(given - static_cast<off_t>(__fpending(s.f)));
     } else {
-      const std::lock_guard<std::mutex> hold(textio::conversion_lock());
       for (int64_t k = k0; k < k1; ++k) {
         write_point(kLine, kUnit, static_cast<int32_t>(k % p.IM + 1),
                     static_cast<int32_t>(k / p.IM + 1), GLAT[k], GLON[k]);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "textio/numtext_detail.h"
@@ -207,12 +208,18 @@ std::string_view exact_g(float x, int32_t w, int32_t d, int32_t e) {
   return g_e_form(std::signbit(x), raw, w, d, e);
 }
 
+// The copying exact paths are the only roads into the work areas above that several threads
+// take at once (the writer of the threaded run and its workers); they take them one at a time.
+std::mutex g_exact_lock;
+
 void exact_i_to(int32_t v, int32_t w, int32_t m, char* out) {
+  const std::lock_guard<std::mutex> hold(g_exact_lock);
   const std::string_view f = exact_i(v, w, m);
   std::memcpy(out, f.data(), f.size());
 }
 
 void exact_g_to(float x, int32_t w, int32_t d, int32_t e, char* out) {
+  const std::lock_guard<std::mutex> hold(g_exact_lock);
   const std::string_view f = exact_g(x, w, d, e);
   std::memcpy(out, f.data(), f.size());
 }
