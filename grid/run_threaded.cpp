@@ -25,9 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -57,6 +57,10 @@ constexpr int64_t kMaxSlots = 32;
 
 // A stream buffer smaller than this is not taken for a fully buffered file's.
 constexpr std::size_t kMinBuffer = 512;
+
+struct FreeText {
+  void operator()(char* text) const { std::free(text); }
+};
 
 // The bands cover points 1 .. count - 1 (point 0 is the first record, the main thread's).
 struct Bands {
@@ -285,8 +289,10 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
   const int workers = std::min(threads - 1, kMaxWorkers);
   const int64_t bands = (count - 1 + kBandPoints - 1) / kBandPoints;
   const int64_t slots = std::max<int64_t>(1, std::min<int64_t>(2 * workers + 2, kMaxSlots));
-  std::unique_ptr<char[]> text(
-      new (std::nothrow) char[static_cast<std::size_t>(slots * kBandPoints) * kRecord]);
+  // From malloc: the run's new handler would end the run where storage lacking for the ring
+  // means only that the grid is run the single-threaded way.
+  const std::unique_ptr<char, FreeText> text(
+      static_cast<char*>(std::malloc(static_cast<std::size_t>(slots * kBandPoints) * kRecord)));
   if (text == nullptr) return false;
   const Bands band_set = {p, GLAT, GLON, transform, count, bands, slots, text.get()};
   Ring ring(band_set);
