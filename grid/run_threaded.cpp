@@ -320,8 +320,6 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
   if (next <= 1) next = progress.reached(progress.context, 1, count);
   std::optional<Writeback> writeback;
   if (whole && bands > 0) writeback.emplace(fileno(s.f));
-  // Bytes given to the stream since it was cut: the first record, then the bands.
-  off_t given = static_cast<off_t>(kRecord);
 
   for (int64_t b = 0; b < bands; ++b) {
     const char* band = ring.wait_for(b);
@@ -330,8 +328,10 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
     if (whole) {
       const std::size_t n = static_cast<std::size_t>(k1 - k0) * kRecord;
       feed(s, band, n, k0);
-      given += static_cast<off_t>(n);
-      writeback->handed(given - static_cast<off_t>(__fpending(s.f)));
+      // The stream, cut to nothing before the first record, has been given the records of
+      // points 0 .. k1 - 1; what it still holds is not yet the system's.
+      writeback->handed(static_cast<off_t>(k1 * int64_t{kRecord}) -
+                        static_cast<off_t>(__fpending(s.f)));
     } else {
       for (int64_t k = k0; k < k1; ++k) {
         write_point(kLine, kUnit, static_cast<int32_t>(k % p.IM + 1),
