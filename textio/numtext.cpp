@@ -4,10 +4,10 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 
 #include "textio/numtext_detail.h"
 #include "textio/report.h"
@@ -28,7 +28,7 @@ class GrowingArea {
  private:
   void grow(int64_t w) {
     const int64_t capacity = w + 128;
-    char* data = new (std::nothrow) char[static_cast<std::size_t>(capacity)];
+    auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
     if (data == nullptr) report_failure(Code::no_memory);
     grown_.reset(data);
     data_ = data;
@@ -36,7 +36,7 @@ class GrowingArea {
   }
 
   char inline_[96];
-  std::unique_ptr<char[]> grown_;
+  std::unique_ptr<char, FreeArea> grown_;
   char* data_ = inline_;
   int64_t capacity_ = sizeof inline_;
 };
