@@ -25,9 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -57,6 +57,10 @@ constexpr int64_t kMaxSlots = 32;
 
 // A stream buffer smaller than this is not taken for a fully buffered file's.
 constexpr std::size_t kMinBuffer = 512;
+
+struct FreeText {
+  void operator()(char* text) const { std::free(text); }
+};
 
 // The bands cover points 1 .. count - 1 (point 0 is the first record, the main thread's).
 struct Bands {
@@ -285,8 +289,10 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
   const int workers = std::min(threads - 1, kMaxWorkers);
   const int64_t bands = (count - 1 + kBandPoints - 1) / kBandPoints;
   const int64_t slots = std::max<int64_t>(1, std::min<int64_t>(2 * workers + 2, kMaxSlots));
-  std::unique_ptr<char[]> text(
-      new (std::nothrow) char[static_cast<std::size_t>(slots * kBandPoints) * kRecord]);
+  // From malloc: the run's new handler would end the run where storage lacking for the ring
+  // means only that the grid is run the single-threaded way.
+  const std::unique_ptr<char, FreeText> text(
+      static_cast<char*>(std::malloc(static_cast<std::size_t>(slots * kBandPoints) * kRecord)));
   if (text == nullptr) return false;
   const Bands band_set = {p, GLAT, GLON, transform, count, bands, slots, text.get()};
   Ring ring(band_set);
@@ -307,18 +313,13 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
   // The first record, by the single-threaded statement: it connects the unit and cuts the file.
   transform.row_segment(1, transform.first_TPH(), 0, 1, GLAT, GLON);
   record_degrees(GLAT[0], GLON[0]);
-  {
-    const std::lock_guard<std::mutex> hold(textio::conversion_lock());
-    write_point(kLine, kUnit, 1, 1, GLAT[0], GLON[0]);
-  }
+  write_point(kLine, kUnit, 1, 1, GLAT[0], GLON[0]);
   textio::Connection* connection = textio::find_unit(kUnit);
   const Stream s = {connection->stream, __fbufsize(connection->stream), connection->record_number};
   const bool whole = fully_buffered(s.f);
   if (next <= 1) next = progress.reached(progress.context, 1, count);
   std::optional<Writeback> writeback;
   if (whole && bands > 0) writeback.emplace(fileno(s.f));
-  // Bytes given to the stream since it was cut: the first record, then the bands.
-  off_t given = static_cast<off_t>(kRecord);
 
   for (int64_t b = 0; b < bands; ++b) {
     const char* band = ring.wait_for(b);
@@ -327,10 +328,11 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
     if (whole) {
       const std::size_t n = static_cast<std::size_t>(k1 - k0) * kRecord;
       feed(s, band, n, k0);
-      given += static_cast<off_t>(n);
-      writeback->handed(given - static_cast<off_t>(__fpending(s.f)));
+      // The stream, cut to nothing before the first record, has been given the records of
+      // points 0 .. k1 - 1; what it still holds is not yet the system's.
+      writeback->handed(static_cast<off_t>(k1 * int64_t{kRecord}) -
+                        static_cast<off_t>(__fpending(s.f)));
     } else {
-      const std::lock_guard<std::mutex> hold(textio::conversion_lock());
       for (int64_t k = k0; k < k1; ++k) {
         write_point(kLine, kUnit, static_cast<int32_t>(k % p.IM + 1),
                     static_cast<int32_t>(k / p.IM + 1), GLAT[k], GLON[k]);

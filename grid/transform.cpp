@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <new>
+#include <cstdlib>
 
 #if defined(__FAST_MATH__)
 #error "grid/transform.cpp must not be built with fast-math: its results must be bit-exact"
@@ -177,7 +177,9 @@ bool RowTransform::prepare(int32_t IM, int32_t JM, float DLMD, float DPHD, float
                            float TPH0D) {
   if (IM < 1 || JM < 1) return false;
   const int64_t im = IM;
-  float* tables = new (std::nothrow) float[static_cast<std::size_t>(4 * im)];
+  // From malloc, which reports storage it cannot have by a null pointer whatever new handler
+  // the program has installed: without the tables the caller still has geographic.
+  auto* tables = static_cast<float*>(std::malloc(static_cast<std::size_t>(4 * im) * sizeof(float)));
   if (tables == nullptr) return false;
   tables_.reset(tables);
   const Constants c = constants(IM, JM, DLMD, DPHD, TLM0D, TPH0D);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace grid {
@@ -25,7 +26,8 @@ void geographic_rows(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLM
 // it from first_TPH() with next_TPH().
 class RowTransform {
  public:
-  // False when IM < 1, JM < 1 or the tables cannot be obtained.
+  // False when IM < 1, JM < 1 or the tables cannot be obtained (also when the program's new
+  // handler would end the run instead: the tables are not taken through new).
   bool prepare(int32_t IM, int32_t JM, float DLMD, float DPHD, float TLM0D, float TPH0D);
   float first_TPH() const { return first_TPH_; }  // TPH of row 1
   float next_TPH(float TPH) const { return TPH + DPH_; }
@@ -34,7 +36,10 @@ class RowTransform {
   void row_segment(int32_t J, float TPH, int64_t i0, int64_t n, float* lat, float* lon) const;
 
  private:
-  std::unique_ptr<float[]> tables_;  // per parity: cos(TLM) of every column, then its factor
+  struct Free {
+    void operator()(float* tables) const { std::free(tables); }
+  };
+  std::unique_ptr<float[], Free> tables_;  // per parity: cos(TLM) of every column, then its factor
   int64_t im_ = 0;
   float DPH_ = 0.0f;
   float first_TPH_ = 0.0f;

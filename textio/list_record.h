@@ -6,19 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 namespace textio {
 
 inline constexpr std::size_t kPointRecordSize = 59;
 
-// Writes the record into out[0 .. 59). Safe to call from several threads at once: the common
-// roads convert into out, the others into the conversion core's single work areas under
-// conversion_lock().
+// Writes the record into out[0 .. 59). Safe to call from several threads at once, also while
+// one thread runs list-directed write statements: the conversions write into out (their exact roads
+// share the conversion core's work areas one thread at a time).
 void list_record_text(char* out, int32_t a, int32_t b, float x, float y);
-
-// Held around any use of the conversion core (fmt_i, fmt_g, a write statement) by a thread
-// while other threads may be in list_record_text.
-std::mutex& conversion_lock();
 
 }  // namespace textio

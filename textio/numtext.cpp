@@ -4,9 +4,10 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <mutex>
 
 #include "textio/numtext_detail.h"
 #include "textio/report.h"
@@ -27,7 +28,7 @@ class GrowingArea {
  private:
   void grow(int64_t w) {
     const int64_t capacity = w + 128;
-    char* data = new (std::nothrow) char[static_cast<std::size_t>(capacity)];
+    auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
     if (data == nullptr) report_failure(Code::no_memory);
     grown_.reset(data);
     data_ = data;
@@ -35,7 +36,7 @@ class GrowingArea {
   }
 
   char inline_[96];
-  std::unique_ptr<char[]> grown_;
+  std::unique_ptr<char, FreeArea> grown_;
   char* data_ = inline_;
   int64_t capacity_ = sizeof inline_;
 };
@@ -207,12 +208,18 @@ std::string_view exact_g(float x, int32_t w, int32_t d, int32_t e) {
   return g_e_form(std::signbit(x), raw, w, d, e);
 }
 
+// The copying exact paths are the only roads into the work areas above that several threads
+// take at once (the writer of the threaded run and its workers); they take them one at a time.
+std::mutex g_exact_lock;
+
 void exact_i_to(int32_t v, int32_t w, int32_t m, char* out) {
+  const std::lock_guard<std::mutex> hold(g_exact_lock);
   const std::string_view f = exact_i(v, w, m);
   std::memcpy(out, f.data(), f.size());
 }
 
 void exact_g_to(float x, int32_t w, int32_t d, int32_t e, char* out) {
+  const std::lock_guard<std::mutex> hold(g_exact_lock);
   const std::string_view f = exact_g(x, w, d, e);
   std::memcpy(out, f.data(), f.size());
 }

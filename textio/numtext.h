@@ -23,7 +23,8 @@ std::string_view fmt_g(float x, int32_t w, int32_t d, int32_t e);
 // The same fields written into the caller's area, so that a writer converts straight into its
 // record: 1 <= w <= 64, and out has room for w rounded up to a multiple of 16 characters (the
 // characters past w are left undefined). Inline, so that a writer's constant widths fold into
-// the choice of the path and into the fast path itself.
+// the choice of the path and into the fast path itself. Unlike the views above, safe to call
+// from several threads at once.
 inline void put_i(int32_t v, int32_t w, int32_t m, char* out);
 inline void put_g(float x, int32_t w, int32_t d, int32_t e, char* out);
 
@@ -42,7 +43,8 @@ namespace detail {
 // The exact paths, into the conversion buffer (out of line: taken by few values).
 std::string_view exact_i(int32_t v, int32_t w, int32_t m);
 std::string_view exact_g(float x, int32_t w, int32_t d, int32_t e);
-// The same, copied to out.
+// The same, copied to out; safe from several threads at once (the work areas are used under a
+// lock).
 void exact_i_to(int32_t v, int32_t w, int32_t m, char* out);
 void exact_g_to(float x, int32_t w, int32_t d, int32_t e, char* out);
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -129,5 +130,11 @@ DigitString fixed_from(const ExactDigits& digits, int32_t q);
 
 // The generators' output area, at least n characters (overwritten by ecvt, fcvt, fixed_from).
 char* digit_area(std::size_t n);
+
+// The owner of a grown work area. The areas come from malloc, whose null pointer the
+// statement reports itself (210), as every buffer of the layer is grown.
+struct FreeArea {
+  void operator()(char* area) const { std::free(area); }
+};
 
 }  // namespace textio::detail

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "textio/numtext_detail.h"
 #include "textio/report.h"
@@ -28,13 +27,13 @@ char g_printf[kRawSize];
 
 // Output of ecvt and fcvt: 64 characters, enlarged only for wider requests.
 char g_out_inline[64];
-std::unique_ptr<char[]> g_out_grown;
+std::unique_ptr<char, FreeArea> g_out_grown;
 std::size_t g_out_capacity = 0;
 
 char* out_area(std::size_t n) {
   if (n <= sizeof g_out_inline) return g_out_inline;
   if (g_out_capacity < n) {
-    char* data = new (std::nothrow) char[n + 64];
+    auto* data = static_cast<char*>(std::malloc(n + 64));
     if (data == nullptr) report_failure(Code::no_memory);
     g_out_grown.reset(data);
     g_out_capacity = n + 64;

@@ -30,15 +30,15 @@ struct UnitTable {
 
 UnitTable table;
 
-// The files that stand in for closed standard descriptors: the run must treat a record file
-// that resolves to one of them (/dev/stdin, /dev/fd/N, /proc/self/fd/N) as that closed
-// descriptor.
+// The pipe that stands in for the closed standard descriptors (its two ends are one file), when
+// one does: the run must treat a record file that resolves to it (/dev/stdin, /dev/fd/N,
+// /proc/self/fd/N) as that closed descriptor.
 struct Placeholder {
+  bool held = false;
   dev_t dev = 0;
   ino_t ino = 0;
 };
-Placeholder placeholders[3];
-int placeholder_count = 0;
+Placeholder placeholder;
 
 // A closed standard descriptor gets an end of a pipe of its own, opened so that its use fails
 // with EBADF as a closed descriptor would: standard input the write end (reads fail), standard
@@ -61,12 +61,10 @@ void occupy_closed_standard_descriptors() {
   if (!any) return;
   int ends[2];  // above 2: the closed descriptors are all held by now
   if (pipe2(ends, O_CLOEXEC) != 0) return;
+  struct stat st;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (!closed[fd]) continue;
-    dup2(fd == 0 ? ends[1] : ends[0], fd);
-    struct stat st;
-    if (placeholder_count < 3 && fstat(fd, &st) == 0)
-      placeholders[placeholder_count++] = {st.st_dev, st.st_ino};
+    if (closed[fd] && dup2(fd == 0 ? ends[1] : ends[0], fd) == fd && fstat(fd, &st) == 0)
+      placeholder = {true, st.st_dev, st.st_ino};
   }
   close(ends[0]);
   close(ends[1]);
@@ -87,10 +85,7 @@ std::unique_ptr<Connection> standard_unit(int32_t unit, std::FILE* stream, const
 }  // namespace
 
 bool is_closed_standard_descriptor(const struct stat& st) {
-  for (int i = 0; i < placeholder_count; ++i) {
-    if (placeholders[i].dev == st.st_dev && placeholders[i].ino == st.st_ino) return true;
-  }
-  return false;
+  return placeholder.held && placeholder.dev == st.st_dev && placeholder.ino == st.st_ino;
 }
 
 void create_standard_units() {
