@@ -20,6 +20,7 @@
 #include "products/output.h"
 #include "products/plot_gmt.h"
 #include "products/product.h"
+#include "textio/report.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   const std::vector<app::Given> given = app::parse_command_line(app::grid_program(), argc, argv);
 
   products::Settings settings;
+  settings.source = std::string(app::grid_program().name) + " " + app::version();
   std::string namelist = "NAMELIST_CONF";
   std::string targets[app::product_count];
   bool wanted[app::product_count] = {};
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
   const bool show_progress =
       progress >= 0 ? progress == 1 : (points > 10000000 && ::isatty(STDERR_FILENO));
 
-  products::set_before_report([] {
+  textio::set_before_report([] {
     if (shown != nullptr) shown->erase();
   });
   bool ok = true;

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/options.h"
 #include "products/coordinates.h"
 #include "products/crs.h"
 #include "products/output.h"
@@ -118,7 +117,7 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
 
   text_attribute(ncid, NC_GLOBAL, "Conventions", "CF-1.8");
   text_attribute(ncid, NC_GLOBAL, "title", "mass points of a rotated latitude-longitude E grid");
-  text_attribute(ncid, NC_GLOBAL, "source", std::string("tavik-grid ") + app::version());
+  text_attribute(ncid, NC_GLOBAL, "source", settings.source);
   text_attribute(ncid, NC_GLOBAL, "coordinate_values",
                  settings.values == Values::legacy
                      ? "legacy: the single-precision values of the fort.100 records"

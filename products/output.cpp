@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textio/report.h"
+
 namespace products {
 
 void append_number(std::string& out, double value) {
@@ -22,16 +24,8 @@ std::string number_text(double value) {
   return s;
 }
 
-namespace {
-void (*before_report)() = nullptr;
-}  // namespace
-
-void set_before_report(void (*clear)()) {
-  before_report = clear;
-}
-
 void report_failure(const std::string& target, const std::string& why) {
-  if (before_report != nullptr) before_report();
+  textio::clear_for_report();
   std::fprintf(stderr, "tavik-grid: %s: %s\n", target.c_str(), why.c_str());
 }
 

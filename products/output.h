@@ -21,16 +21,13 @@ inline void append_float(std::string& out, float value) {
   out.append(text, r.ptr);
 }
 
-// "tavik-grid: TARGET: WHY" on standard error.
+// "tavik-grid: TARGET: WHY" on standard error, after the text layer's hook before a report
+// (textio::set_before_report) has cleared what the program shows on standard error.
 void report_failure(const std::string& target, const std::string& why);
 
 // After a failed write: removes what was left at path when it is a regular file (a device such
 // as /dev/full stays) and reports the failure, saying whether the partial file was removed.
 void fail_and_remove(const std::string& path, const std::string& why);
-
-// Called before each failure report, so that a line shown on standard error (the progress
-// line) is cleared first and the report starts a line of its own. None by default.
-void set_before_report(void (*clear)());
 
 // Hands the points written so far to the observer of the settings' progress (none: nothing),
 // first 0, then each count that reaches the one the observer asked for, up to but not

@@ -24,6 +24,7 @@ struct Settings {
   long chunk_columns = 0;
   grid::ProgressObserver progress;  // told the points written; none: no progress shown
   int plot_width = 0;               // picture width in pixels; 0: the writer's default
+  std::string source;               // the writing program and its version, "tavik-grid X.Y.Z"
 };
 
 struct Grid {

@@ -54,10 +54,6 @@ StatementState state;
 FailureTerminator terminator = exit_at_once;
 BeforeReport before_report = nullptr;
 
-void clear_for_report() {
-  if (before_report != nullptr) before_report();
-}
-
 [[noreturn]] void terminate_run(int status) {
   terminator(status);
   std::abort();  // a terminator must not return
@@ -184,6 +180,10 @@ void end_after_failure(const char* message) {
 
 void set_before_report(BeforeReport before) {
   before_report = before;
+}
+
+void clear_for_report() {
+  if (before_report != nullptr) before_report();
 }
 
 namespace {

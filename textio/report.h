@@ -34,6 +34,9 @@ const char* error_text(int32_t code);
 // nullptr: nothing is called.
 using BeforeReport = void (*)();
 void set_before_report(BeforeReport before);
+// Calls the function set_before_report gave, if any: for a program's own reports outside this
+// layer, so that they too start a line of their own.
+void clear_for_report();
 
 // Optional "%d: message" line, flush standard error, end the process with status 127
 // without flushing anything else.
