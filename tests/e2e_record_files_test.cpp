@@ -40,17 +40,7 @@ using tavik_test::RunResult;
 using tavik_test::Stream;
 using tavik_test::zero_echo;
 using tavik_test::zero_grid;
-using tavik_test::zero_record;
-
-// The ring records: first column, last column, then the interior of the first and last row.
-std::string ring(int IM, int JM) {
-  std::string out;
-  for (int J = 1; J <= JM; ++J) out += zero_record(1, J);
-  for (int J = 1; J <= JM; ++J) out += zero_record(IM, J);
-  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, 1);
-  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, JM);
-  return out;
-}
+using tavik_test::zero_ring;
 
 // The refusal of a record file that is another unit's file: the unit is not connected, so
 // the report has no unit line.
@@ -130,7 +120,7 @@ std::function<void(const std::string&)> make_symlink(const char* target, const c
 
 std::vector<RecordFileCase> record_file_cases() {
   const std::string small_points = all_points(kSmall, 2);
-  const std::string small_ring = ring(kSmall, 2);
+  const std::string small_ring = zero_ring(kSmall, 2);
   const std::string small_echo = zero_echo(kSmall, 2);
   const std::string large_points = all_points(kLarge, kLarge);
   return {

@@ -48,6 +48,7 @@ using tavik_test::write_file;
 using tavik_test::zero_echo;
 using tavik_test::zero_grid;
 using tavik_test::zero_record;
+using tavik_test::zero_ring;
 using namespace std::string_literals;
 
 // ---- Records --------------------------------------------------------------------------------
@@ -146,21 +147,12 @@ std::string grid_namelist(int IM, int JM) {
 }
 
 std::string grid_echo(int IM, int JM) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "IM    = %5d\nJM    = %5d\nDLMD  = 0.500000000000000000\n"
-                "DPHD  = 0.250000000000000000\nTLM0D =   10.00\nTPH0D =   50.00\n",
-                IM, JM);
-  return text;
+  return tavik_test::echo_lines(IM, JM,
+                                "DLMD  = 0.500000000000000000\nDPHD  = 0.250000000000000000\n"
+                                "TLM0D =   10.00\nTPH0D =   50.00\n");
 }
 
 constexpr std::size_t kRecordBytes = 59;
-
-std::string ring(int IM, int JM) {
-  std::string out;
-  for (const auto& [I, J] : ring_points(IM, JM)) out += zero_record(I, J);
-  return out;
-}
 
 // The source line of the k-th ring record: first column, last column, first row, last row.
 int ring_line(int IM, int JM, long k) {
@@ -338,7 +330,7 @@ std::vector<Scenario> scenarios() {
        .files_before = {conf(zero_grid(3, 2))},
        .err = host_report(ENOSPC, "CLOSE", 100, unit_line("/dev/full", 6), 137),
        .status = 127,
-       .files_after = {{"fort.100", std::nullopt}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "all_points_on_a_full_device_filling_a_buffer",
        .env = {{"FOR100", "/dev/full"}},
        .files_before = {conf(zero_grid(n, n))},
@@ -397,7 +389,7 @@ std::vector<Scenario> scenarios() {
        .err = "",
        .status = 0,
        .out = zero_echo(3, 2),
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "conf_one_record_of_10_mb_without_the_group",
        .files_before = {conf(std::string(10u << 20, 'x'))},
        .err = tavik_test::namelist_report(228, 2),
@@ -427,7 +419,7 @@ std::vector<Scenario> scenarios() {
        .err = "",
        .status = 0,
        .out = zero_echo(3, 2),
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       // ---- Standard streams closed or full ----
       {.name = "stdout_closed",
        // Descriptor 1 is held by an end of a pipe, so no file takes it; the echo lines fail
@@ -436,13 +428,13 @@ std::vector<Scenario> scenarios() {
        .stdout_mode = Stream::closed,
        .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
        .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "stdout_on_a_full_device",
        .files_before = {conf(zero_grid(3, 2))},
        .stdout_mode = Stream::dev_full,
        .err = host_report(ENOSPC, "CLOSE", 6, stdout_line(6), 137),
        .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "stdin_stdout_and_stderr_closed",
        // The report has nowhere to go; the status still tells of the lost echo.
        .files_before = {conf(zero_grid(3, 2))},
@@ -451,21 +443,21 @@ std::vector<Scenario> scenarios() {
        .stderr_mode = Stream::closed,
        .err = "",
        .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "stdin_and_stdout_closed",
        .files_before = {conf(zero_grid(3, 2))},
        .stdin_mode = Stream::closed,
        .stdout_mode = Stream::closed,
        .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
        .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "stdout_and_stderr_closed",
        .files_before = {conf(zero_grid(3, 2))},
        .stdout_mode = Stream::closed,
        .stderr_mode = Stream::closed,
        .err = "",
        .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "stderr_closed_and_a_failing_read",
        // Were NAMELIST_CONF given descriptor 2, the report would be written into it.
        .files_before = {conf("&parmconf\n nx = 1 /\n")},
@@ -479,7 +471,7 @@ std::vector<Scenario> scenarios() {
        .err = "",
        .status = 0,
        .out = zero_echo(3, 2),
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
   };
 
   // The order of the records: row by row, I fastest, in the all-points file; both columns,
