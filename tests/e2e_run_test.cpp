@@ -420,44 +420,7 @@ std::vector<Scenario> scenarios() {
        .status = 0,
        .out = zero_echo(3, 2),
        .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
-      // ---- Standard streams closed or full ----
-      {.name = "stdout_closed",
-       // Descriptor 1 is held by an end of a pipe, so no file takes it; the echo lines fail
-       // at the end of the run, after both record files were closed complete.
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdout_mode = Stream::closed,
-       .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
-      {.name = "stdout_on_a_full_device",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdout_mode = Stream::dev_full,
-       .err = host_report(ENOSPC, "CLOSE", 6, stdout_line(6), 137),
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
-      {.name = "stdin_stdout_and_stderr_closed",
-       // The report has nowhere to go; the status still tells of the lost echo.
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdin_mode = Stream::closed,
-       .stdout_mode = Stream::closed,
-       .stderr_mode = Stream::closed,
-       .err = "",
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
-      {.name = "stdin_and_stdout_closed",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdin_mode = Stream::closed,
-       .stdout_mode = Stream::closed,
-       .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
-      {.name = "stdout_and_stderr_closed",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdout_mode = Stream::closed,
-       .stderr_mode = Stream::closed,
-       .err = "",
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
+      // ---- Standard streams closed or full (the sound grid's rows follow the table) ----
       {.name = "stderr_closed_and_a_failing_read",
        // Were NAMELIST_CONF given descriptor 2, the report would be written into it.
        .files_before = {conf("&parmconf\n nx = 1 /\n")},
@@ -465,14 +428,40 @@ std::vector<Scenario> scenarios() {
        .err = "",
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}}},
-      {.name = "stdin_closed",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdin_mode = Stream::closed,
-       .err = "",
-       .status = 0,
-       .out = zero_echo(3, 2),
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
   };
+
+  // A sound 3 x 2 grid with standard streams closed or full: both record files are closed
+  // complete before the echo lines fail at the end of the run. Descriptor 1 is held by an end
+  // of a pipe, so no file takes it.
+  struct StreamCase {
+    const char* name;
+    Stream in, out, err;
+    std::string report;  // on standard error
+    int status;
+  };
+  const std::string echo_lost = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137);
+  const StreamCase streams[] = {
+      {"stdout_closed", Stream::dev_null, Stream::closed, Stream::pipe, echo_lost, 127},
+      {"stdout_on_a_full_device", Stream::dev_null, Stream::dev_full, Stream::pipe,
+       host_report(ENOSPC, "CLOSE", 6, stdout_line(6), 137), 127},
+      // The report has nowhere to go; the status still tells of the lost echo.
+      {"stdin_stdout_and_stderr_closed", Stream::closed, Stream::closed, Stream::closed, "", 127},
+      {"stdin_and_stdout_closed", Stream::closed, Stream::closed, Stream::pipe, echo_lost, 127},
+      {"stdout_and_stderr_closed", Stream::dev_null, Stream::closed, Stream::closed, "", 127},
+      {"stdin_closed", Stream::closed, Stream::pipe, Stream::pipe, "", 0},
+  };
+  for (const StreamCase& c : streams) {
+    cases.push_back(
+        {.name = c.name,
+         .files_before = {conf(zero_grid(3, 2))},
+         .stdin_mode = c.in,
+         .stdout_mode = c.out,
+         .stderr_mode = c.err,
+         .err = c.report,
+         .status = c.status,
+         .out = c.out == Stream::pipe ? zero_echo(3, 2) : "",
+         .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}});
+  }
 
   // The order of the records: row by row, I fastest, in the all-points file; both columns,
   // then the interior of the first and last rows, in the ring.
