@@ -5,8 +5,9 @@
 // failing case ends with its report and status 127, never with status 0 after output was lost;
 // the configuration file is never written to, whichever standard descriptors the program
 // starts without (they are held by an end of a pipe, so that no file the program opens takes
-// one of them and receives the echo lines). Then the namelist case table through the program,
-// and two of the scenarios under Valgrind's memcheck.
+// one of them and receives the echo lines). Then two of the scenarios under Valgrind's
+// memcheck. (The namelist case table runs through the program in e2e_namelist_cases_test: this
+// table holds configurations of 10 MB and more, and every run forks the test's process.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@ namespace {
 using tavik_test::all_points;
 using tavik_test::conf;
 using tavik_test::conf_report_host;
+using tavik_test::grid_guard_report;
 using tavik_test::host_report;
 using tavik_test::kExampleEcho;
 using tavik_test::kMissingConfReport;
@@ -172,11 +174,6 @@ long overflowing_record() {
 }
 
 // ---- Reports ----------------------------------------------------------------------------------
-
-std::string grid_guard_report(int IM, int JM) {
-  return "0: GRID: IM = " + std::to_string(IM) + " and JM = " + std::to_string(JM) +
-         " not supported; IM and JM must be at least 1 and IM x JM at most 2147483647\n";
-}
 
 std::string at(const std::string& dir, const char* name) {
   return dir + "/" + name;
@@ -522,48 +519,6 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Run, ::testing::ValuesIn(scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& info) {
                            return info.param.name;
                          });
-
-// ---- The namelist case table through the program --------------------------------------------
-
-// A configuration the reader accepts gives the echo of IM and JM (or the grid guard's line),
-// one it rejects gives the reader's report alone, with nothing on standard output.
-std::string i5(int32_t v) {
-  char buf[16];
-  if (v > 99999 || v < -9999) return "*****";
-  std::snprintf(buf, sizeof buf, "%5d", v);
-  return buf;
-}
-
-bool guarded(int32_t IM, int32_t JM) {
-  return (IM < 1 && JM >= 1) || (JM < 1 && IM >= 3) ||
-         (IM >= 1 && JM >= 1 && int64_t{IM} * JM > 2147483647);
-}
-
-TEST(RunNamelist, TableThroughTheProgram) {
-  const auto cases = tavik_test::load_namelist_cases(TAVIK_TEST_DATA "/namelist_cases.txt");
-  ASSERT_FALSE(cases.empty());
-  for (const auto& c : cases) {
-    SCOPED_TRACE("namelist_cases.txt line " + std::to_string(c.line) + ": " + c.name);
-    Scenario s{.name = "namelist_case_line_" + std::to_string(c.line),
-               // The records themselves are not the point here: a character device is never
-               // cut.
-               .env = {{"FOR100", "/dev/null"}, {"FOR110", "/dev/null"}},
-               .files_before = {conf(tavik_test::decode_input(c.input))}};
-    if (!c.accepted) {
-      ASSERT_NE(tavik_test::namelist_message(c.code), nullptr) << c.code;
-      s.status = 127;
-      s.err = tavik_test::namelist_report(c.code, c.record);
-    } else if (guarded(c.im, c.jm)) {
-      s.status = 127;
-      s.err = grid_guard_report(c.im, c.jm);
-    } else {
-      s.status = 0;
-      s.out = tavik_test::like(
-          tavik_test::literal("IM    = " + i5(c.im) + "\nJM    = " + i5(c.jm) + "\n") + "*");
-    }
-    tavik_test::check_run(s);
-  }
-}
 
 // ---- Under Valgrind's memcheck --------------------------------------------------------------
 
