@@ -144,8 +144,7 @@ std::string example_conf() {
 
 // A grid of steps 0.5 and 0.25 centred at (10, 50), and its echo.
 std::string grid_namelist(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) +
-         ", dlmd = 0.5, dphd = 0.25, tlm0d = 10.0, tph0d = 50.0 /\n";
+  return tavik_test::parmconf(IM, JM, ", dlmd = 0.5, dphd = 0.25, tlm0d = 10.0, tph0d = 50.0");
 }
 
 std::string grid_echo(int IM, int JM) {

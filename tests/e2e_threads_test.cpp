@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/run_tavik.h"
+#include "support/zero_grid.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ bool have_strace() {
 }
 
 std::string grid(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) +
-         ", dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0 /\n";
+  return tavik_test::parmconf(IM, JM, ", dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0");
 }
 
 // The run with --threads=N, under strace writing the write calls to `trace` when strace is

@@ -1,6 +1,7 @@
-// A grid whose every record is known without the transform: both steps 0 and the centre at the
-// origin, so every point lies at latitude and longitude +0.0 exactly. Its configuration, its
-// echo lines and its records, for the end-to-end tests.
+// The configuration and the echo lines of a grid, for the end-to-end tests; and a grid whose
+// every record is known without the transform: both steps 0 and the centre at the origin, so
+// every point lies at latitude and longitude +0.0 exactly, with its configuration, its echo
+// lines and its records.
 #pragma once
 
 #include <cstdio>
@@ -8,8 +9,14 @@
 
 namespace tavik_test {
 
+// A configuration of the group parmconf: IM and JM, then the further items given (such as
+// ", dlmd = 0.5"), on one record.
+inline std::string parmconf(int IM, int JM, const std::string& more = "") {
+  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) + more + " /\n";
+}
+
 inline std::string zero_grid(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) + " /\n";
+  return parmconf(IM, JM);
 }
 
 // The echo lines of a grid: IM and JM under I5, then the lines of the steps and the centre as
