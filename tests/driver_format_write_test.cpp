@@ -3,11 +3,13 @@
 // are checked.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/echo_statements.h"
+#include "support/legacy_texts.h"
 #include "support/run_check.h"
 
 namespace {
@@ -16,7 +18,9 @@ using tavik_test::EchoCase;
 using tavik_test::kWorkedExample;
 using tavik_test::RunResult;
 using tavik_test::Scenario;
+using tavik_test::stdout_line;
 using tavik_test::Stream;
+using tavik_test::table_report;
 
 std::vector<std::string> echo_steps(const EchoCase& c) {
   std::string value;
@@ -40,16 +44,6 @@ std::vector<std::string> steps(const std::vector<std::vector<std::string>>& stat
   return out;
 }
 
-const std::string kStdoutLine1 =
-    " File name = stdout     formatted, sequential access   record = 1\n";
-
-// A full device: the record itself (unbuffered, or longer than the stream's buffer) or, for an
-// empty record, the newline is refused.
-const std::string kRefusedReport =
-    "PGFIO/stdio: No space left on device\n"
-    "PGFIO-F-/formatted write/unit=6/error code returned by host stdio - 28.\n" +
-    kStdoutLine1 + " In source file TAVIK, at line number 197\n";
-
 std::vector<Scenario> scenarios() {
   std::vector<std::vector<std::string>> example;
   std::string example_out;
@@ -71,39 +65,42 @@ std::vector<Scenario> scenarios() {
        .args = steps({{"unbuffered"},
                       echo_steps(kWorkedExample[0]),
                       {"at:198", "format:a8,i5)", "begin:6", "chars:JM    = ", "int:181", "end"}}),
-       .err = "PGFIO-F-240/formatted write/unit=6/no initial left parenthesis in format string.\n"
-              " File name = stdout     formatted, sequential access   record = 2\n"
-              " In source file TAVIK, at line number 198\n",
+       .err = table_report(240, "formatted write", 6,
+                           "no initial left parenthesis in format string", stdout_line(2), 198),
        .status = 127,
        .out = "IM    =    91\n"},
-      {.name = "refused_unbuffered_record_is_a_host_error",
-       .program = FORMAT_WRITE_DRIVER,
-       .args = {"unbuffered", "at:197", "format:(a8,i5)", "begin:6", "chars:IM    = ", "int:91",
-                "end"},
-       .stdout_mode = Stream::dev_full,
-       .err = kRefusedReport,
-       .status = 127},
-      {.name = "refused_newline_of_an_empty_record_is_a_host_error",
-       .program = FORMAT_WRITE_DRIVER,
-       .args = {"unbuffered", "at:197", "format:()", "begin:6", "end"},
-       .stdout_mode = Stream::dev_full,
-       .err = kRefusedReport,
-       .status = 127},
-      {.name = "refused_record_longer_than_the_buffer_is_a_host_error",
-       .program = FORMAT_WRITE_DRIVER,
-       .args = {"at:197", "format:(a10000)", "begin:6", "chars:x", "end"},
-       .stdout_mode = Stream::dev_full,
-       .err = kRefusedReport,
-       .status = 127},
       {.name = "record_buffer_that_cannot_grow_is_210",
        .program = FORMAT_WRITE_DRIVER,
        .args = {"at:197", "format:(a2000000000)", "begin:6", "chars:x", "end"},
        .address_space_limit = 256ull << 20,
-       .err = "PGFIO-F-210/formatted write/unit=6/dynamic memory allocation failed.\n" +
-              kStdoutLine1 + " In source file TAVIK, at line number 197\n",
+       .err = table_report(210, "formatted write", 6, "dynamic memory allocation failed",
+                           stdout_line(1), 197),
        .status = 127,
        .out = ""},
   };
+  // A full device: the record itself (unbuffered, or longer than the stream's buffer) or, for
+  // an empty record, the newline is refused.
+  struct Refused {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Refused refused[] = {
+      {"refused_unbuffered_record_is_a_host_error",
+       {"unbuffered", "at:197", "format:(a8,i5)", "begin:6", "chars:IM    = ", "int:91", "end"}},
+      {"refused_newline_of_an_empty_record_is_a_host_error",
+       {"unbuffered", "at:197", "format:()", "begin:6", "end"}},
+      {"refused_record_longer_than_the_buffer_is_a_host_error",
+       {"at:197", "format:(a10000)", "begin:6", "chars:x", "end"}},
+  };
+  for (const Refused& c : refused) {
+    cases.push_back(
+        {.name = c.name,
+         .program = FORMAT_WRITE_DRIVER,
+         .args = c.args,
+         .stdout_mode = Stream::dev_full,
+         .err = tavik_test::host_report(ENOSPC, "formatted write", 6, stdout_line(1), 197),
+         .status = 127});
+  }
   // Found by the format_compile fuzzer: F with more fraction digits than its width generated
   // all of them (two thousand million for F5.2147483647) before finding that the field is
   // asterisks, and failed with 210 where memory is short. Descriptor operands beyond the width

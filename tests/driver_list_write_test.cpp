@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/legacy_texts.h"
 #include "support/run_check.h"
 
 namespace {
@@ -54,14 +56,9 @@ Scenario write_failing_on_a_regular_file() {
             // The buffer that crosses the limit starts at a multiple of the block below it; it
             // is handed over while the record holding the byte after it is written.
             const long failing_record = (kLimit / *block + 1) * *block / kRecordLength + 1;
-            EXPECT_EQ(r.err,
-                      "PGFIO/stdio: File too large\n"
-                      "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - "
-                      "27.\n"
-                      " File name = points.txt    formatted, sequential access   record = " +
-                          std::to_string(failing_record) +
-                          "\n"
-                          " In source file TAVIK, at line number 120\n");
+            EXPECT_EQ(r.err, tavik_test::host_report(
+                                 EFBIG, "list-directed write", 100,
+                                 tavik_test::unit_line("points.txt", failing_record), 120));
           },
       .inspect =
           [block](const std::string& dir) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/run_tavik.h"
+#include "support/zero_grid.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ void PrintTo(const ObserverCase& c, std::ostream* os) {
 }
 
 std::string namelist(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) +
-         ", dlmd = 0.5, dphd = 0.4, tlm0d = -97, tph0d = 40 /\n";
+  return tavik_test::parmconf(IM, JM, ", dlmd = 0.5, dphd = 0.4, tlm0d = -97, tph0d = 40");
 }
 
 // The calls an observer asking every `step` records hears: 0, then each multiple of the step

@@ -30,6 +30,7 @@ using tavik_test::namelist_report;
 using tavik_test::Scenario;
 using tavik_test::stdout_line;
 using tavik_test::Stream;
+using tavik_test::table_report;
 using tavik_test::unit_line;
 
 // The records the driver writes to a unit: its k-th record holds k and the unit number.
@@ -71,9 +72,10 @@ const Scenario kCases[] = {
      .program = UNITS_DRIVER,
      .args = {"open-conf", "end"},
      .env = {{"LANG", "japan"}},
-     .err = "PGFIO-F-209/OPEN/unit=1/" +
-            tavik_test::to_euc_jp("存在していないファイルに対して'OLD'を指定しています") +
-            ".\n File name = NAMELIST_CONF\n In source file TAVIK, at line number 102\n",
+     .err =
+         table_report(209, "OPEN", 1,
+                      tavik_test::to_euc_jp("存在していないファイルに対して'OLD'を指定しています"),
+                      " File name = NAMELIST_CONF\n", 102),
      .status = 127},
     {.name = "conf_not_readable",
      .program = UNITS_DRIVER,
@@ -254,9 +256,8 @@ const Scenario kCases[] = {
      .program = UNITS_DRIVER,
      .args = {"open:7:file= missing :status=old"},
      .files_before = {conf(kConf)},
-     .err = "PGFIO-F-209/OPEN/unit=7/'OLD' specified for file which does not exist.\n"
-            " File name =  missing \n"
-            " In source file TAVIK, at line number 50\n",
+     .err = table_report(209, "OPEN", 7, "'OLD' specified for file which does not exist",
+                         " File name =  missing \n", 50),
      .status = 127},
     {.name = "allocation_failure_under_a_memory_limit",
      .program = UNITS_DRIVER,

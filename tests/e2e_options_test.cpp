@@ -23,6 +23,7 @@
 #include "support/progress_line.h"
 #include "support/run_check.h"
 #include "support/run_tavik.h"
+#include "support/zero_grid.h"
 
 namespace {
 
@@ -239,8 +240,8 @@ void PrintTo(const ProgressCase& c, std::ostream* os) {
 Through run_through_fifo(const ProgressCase& c, std::vector<std::string> args) {
   SlowReader reader;
   RunOptions o;
-  o.namelist = "&parmconf im = " + std::to_string(kIM) + ", jm = " + std::to_string(kJM) +
-               ", dlmd = 0.04, dphd = 0.03, tlm0d = -97, tph0d = 40 /\n";
+  o.namelist =
+      tavik_test::parmconf(kIM, kJM, ", dlmd = 0.04, dphd = 0.03, tlm0d = -97, tph0d = 40");
   o.env = c.env;
   o.stdout_mode = c.stdout_mode;
   o.stderr_mode = c.stderr_mode;

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/legacy_texts.h"
+#include "support/run_check.h"
 #include "support/run_tavik.h"
 #include "support/zero_grid.h"
 
@@ -40,47 +41,18 @@ using tavik_test::RunResult;
 using tavik_test::Stream;
 using tavik_test::zero_echo;
 using tavik_test::zero_grid;
-using tavik_test::zero_record;
-
-// The ring records: first column, last column, then the interior of the first and last row.
-std::string ring(int IM, int JM) {
-  std::string out;
-  for (int J = 1; J <= JM; ++J) out += zero_record(1, J);
-  for (int J = 1; J <= JM; ++J) out += zero_record(IM, J);
-  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, 1);
-  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, JM);
-  return out;
-}
+using tavik_test::zero_ring;
 
 // The refusal of a record file that is another unit's file: the unit is not connected, so
 // the report has no unit line.
 std::string already_connected(int unit, int line) {
-  return "PGFIO-F-207/list-directed write/unit=" + std::to_string(unit) +
-         "/file is already connected to another unit.\n In source file TAVIK, at line number " +
-         std::to_string(line) + "\n";
+  return tavik_test::table_report(207, "list-directed write", unit,
+                                  "file is already connected to another unit", "", line);
 }
 
 // A host error of the first record of a unit not yet connected: no unit line either.
 std::string host_error(int error, int unit, int line) {
-  return std::string("PGFIO/stdio: ") + std::strerror(error) +
-         "\nPGFIO-F-/list-directed write/unit=" + std::to_string(unit) +
-         "/error code returned by host stdio - " + std::to_string(error) +
-         ".\n In source file TAVIK, at line number " + std::to_string(line) + "\n";
-}
-
-// '#' in a pattern stands for a positive decimal number; everything else matches itself.
-bool matches(const std::string& text, const std::string& pattern) {
-  std::size_t t = 0;
-  for (std::size_t p = 0; p < pattern.size(); ++p) {
-    if (pattern[p] == '#') {
-      const std::size_t start = t;
-      while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
-      if (t == start || text[start] == '0') return false;
-    } else if (t >= text.size() || text[t++] != pattern[p]) {
-      return false;
-    }
-  }
-  return t == text.size();
+  return tavik_test::host_report(error, "list-directed write", unit, "", line);
 }
 
 constexpr int kSmall = 3;    // a 3 x 2 grid: every record file fits one stream buffer
@@ -102,7 +74,7 @@ struct RecordFileCase {
   Stream stdin_mode = Stream::dev_null;
   Stream stdout_mode = Stream::pipe;
   Stream stderr_mode = Stream::pipe;
-  std::string err = "";                 // '#' stands for a positive number
+  std::string err = "";                 // a pattern: '#' stands for a positive number
   int status = 127;                     // 128 + the signal for a run ended by a signal
   std::optional<std::string> out = "";  // not compared when absent
   // Files that must hold exactly these bytes afterwards, or not exist (nullopt). NAMELIST_CONF
@@ -130,7 +102,7 @@ std::function<void(const std::string&)> make_symlink(const char* target, const c
 
 std::vector<RecordFileCase> record_file_cases() {
   const std::string small_points = all_points(kSmall, 2);
-  const std::string small_ring = ring(kSmall, 2);
+  const std::string small_ring = zero_ring(kSmall, 2);
   const std::string small_echo = zero_echo(kSmall, 2);
   const std::string large_points = all_points(kLarge, kLarge);
   return {
@@ -263,11 +235,9 @@ std::vector<RecordFileCase> record_file_cases() {
        .prepare = make_fifo("fort.100"),
        .reader = "head -c 100 fort.100 > taken",
        .shell = "trap '' PIPE; exec \"$0\"",
-       .err = "PGFIO/stdio: " + std::string(std::strerror(EPIPE)) +
-              "\nPGFIO-F-/list-directed write/unit=100/error code returned by host stdio - " +
-              std::to_string(EPIPE) +
-              ".\n File name = fort.100    formatted, sequential access   record = #\n"
-              " In source file TAVIK, at line number 120\n",
+       .err = tavik_test::host_report(
+           EPIPE, "list-directed write", 100,
+           " File name = fort.100    formatted, sequential access   record = #\n", 120),
        .files = {{"taken", large_points.substr(0, 100)}, {"fort.110", std::nullopt}}},
       {.name = "dev_stdout_a_pipe_whose_reader_leaves_early",
        // tavik | head -c 100: the records on the pipe come first (the echo lines wait in
@@ -396,7 +366,9 @@ TEST_P(RecordFile, ReportStatusAndFiles) {
 
   ASSERT_FALSE(r.timed_out) << "the run did not end";
   EXPECT_TRUE(reader_ended) << "the reader never saw the end of its file";
-  EXPECT_TRUE(matches(r.err, c.err)) << "standard error:\n" << r.err << "expected:\n" << c.err;
+  EXPECT_TRUE(tavik_test::matches(c.err, r.err)) << "standard error:\n"
+                                                 << r.err << "expected:\n"
+                                                 << c.err;
   EXPECT_EQ(r.status, c.status);
   if (c.out) {
     EXPECT_TRUE(r.out == *c.out) << "standard output:\n" << r.out.substr(0, 400);

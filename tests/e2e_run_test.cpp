@@ -5,8 +5,9 @@
 // failing case ends with its report and status 127, never with status 0 after output was lost;
 // the configuration file is never written to, whichever standard descriptors the program
 // starts without (they are held by an end of a pipe, so that no file the program opens takes
-// one of them and receives the echo lines). Then the namelist case table through the program,
-// and two of the scenarios under Valgrind's memcheck.
+// one of them and receives the echo lines). Then two of the scenarios under Valgrind's
+// memcheck. (The namelist case table runs through the program in e2e_namelist_cases_test: this
+// table holds configurations of 10 MB and more, and every run forks the test's process.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@ namespace {
 using tavik_test::all_points;
 using tavik_test::conf;
 using tavik_test::conf_report_host;
+using tavik_test::grid_guard_report;
 using tavik_test::host_report;
 using tavik_test::kExampleEcho;
 using tavik_test::kMissingConfReport;
@@ -48,6 +50,7 @@ using tavik_test::write_file;
 using tavik_test::zero_echo;
 using tavik_test::zero_grid;
 using tavik_test::zero_record;
+using tavik_test::zero_ring;
 using namespace std::string_literals;
 
 // ---- Records --------------------------------------------------------------------------------
@@ -141,26 +144,16 @@ std::string example_conf() {
 
 // A grid of steps 0.5 and 0.25 centred at (10, 50), and its echo.
 std::string grid_namelist(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) +
-         ", dlmd = 0.5, dphd = 0.25, tlm0d = 10.0, tph0d = 50.0 /\n";
+  return tavik_test::parmconf(IM, JM, ", dlmd = 0.5, dphd = 0.25, tlm0d = 10.0, tph0d = 50.0");
 }
 
 std::string grid_echo(int IM, int JM) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "IM    = %5d\nJM    = %5d\nDLMD  = 0.500000000000000000\n"
-                "DPHD  = 0.250000000000000000\nTLM0D =   10.00\nTPH0D =   50.00\n",
-                IM, JM);
-  return text;
+  return tavik_test::echo_lines(IM, JM,
+                                "DLMD  = 0.500000000000000000\nDPHD  = 0.250000000000000000\n"
+                                "TLM0D =   10.00\nTPH0D =   50.00\n");
 }
 
 constexpr std::size_t kRecordBytes = 59;
-
-std::string ring(int IM, int JM) {
-  std::string out;
-  for (const auto& [I, J] : ring_points(IM, JM)) out += zero_record(I, J);
-  return out;
-}
 
 // The source line of the k-th ring record: first column, last column, first row, last row.
 int ring_line(int IM, int JM, long k) {
@@ -180,11 +173,6 @@ long overflowing_record() {
 }
 
 // ---- Reports ----------------------------------------------------------------------------------
-
-std::string grid_guard_report(int IM, int JM) {
-  return "0: GRID: IM = " + std::to_string(IM) + " and JM = " + std::to_string(JM) +
-         " not supported; IM and JM must be at least 1 and IM x JM at most 2147483647\n";
-}
 
 std::string at(const std::string& dir, const char* name) {
   return dir + "/" + name;
@@ -338,7 +326,7 @@ std::vector<Scenario> scenarios() {
        .files_before = {conf(zero_grid(3, 2))},
        .err = host_report(ENOSPC, "CLOSE", 100, unit_line("/dev/full", 6), 137),
        .status = 127,
-       .files_after = {{"fort.100", std::nullopt}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", std::nullopt}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "all_points_on_a_full_device_filling_a_buffer",
        .env = {{"FOR100", "/dev/full"}},
        .files_before = {conf(zero_grid(n, n))},
@@ -397,7 +385,7 @@ std::vector<Scenario> scenarios() {
        .err = "",
        .status = 0,
        .out = zero_echo(3, 2),
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
       {.name = "conf_one_record_of_10_mb_without_the_group",
        .files_before = {conf(std::string(10u << 20, 'x'))},
        .err = tavik_test::namelist_report(228, 2),
@@ -427,45 +415,8 @@ std::vector<Scenario> scenarios() {
        .err = "",
        .status = 0,
        .out = zero_echo(3, 2),
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
-      // ---- Standard streams closed or full ----
-      {.name = "stdout_closed",
-       // Descriptor 1 is held by an end of a pipe, so no file takes it; the echo lines fail
-       // at the end of the run, after both record files were closed complete.
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdout_mode = Stream::closed,
-       .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
-      {.name = "stdout_on_a_full_device",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdout_mode = Stream::dev_full,
-       .err = host_report(ENOSPC, "CLOSE", 6, stdout_line(6), 137),
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
-      {.name = "stdin_stdout_and_stderr_closed",
-       // The report has nowhere to go; the status still tells of the lost echo.
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdin_mode = Stream::closed,
-       .stdout_mode = Stream::closed,
-       .stderr_mode = Stream::closed,
-       .err = "",
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
-      {.name = "stdin_and_stdout_closed",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdin_mode = Stream::closed,
-       .stdout_mode = Stream::closed,
-       .err = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137),
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
-      {.name = "stdout_and_stderr_closed",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdout_mode = Stream::closed,
-       .stderr_mode = Stream::closed,
-       .err = "",
-       .status = 127,
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
+       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}},
+      // ---- Standard streams closed or full (the sound grid's rows follow the table) ----
       {.name = "stderr_closed_and_a_failing_read",
        // Were NAMELIST_CONF given descriptor 2, the report would be written into it.
        .files_before = {conf("&parmconf\n nx = 1 /\n")},
@@ -473,14 +424,40 @@ std::vector<Scenario> scenarios() {
        .err = "",
        .status = 127,
        .files_after = {{"fort.100", std::nullopt}}},
-      {.name = "stdin_closed",
-       .files_before = {conf(zero_grid(3, 2))},
-       .stdin_mode = Stream::closed,
-       .err = "",
-       .status = 0,
-       .out = zero_echo(3, 2),
-       .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", ring(3, 2)}}},
   };
+
+  // A sound 3 x 2 grid with standard streams closed or full: both record files are closed
+  // complete before the echo lines fail at the end of the run. Descriptor 1 is held by an end
+  // of a pipe, so no file takes it.
+  struct StreamCase {
+    const char* name;
+    Stream in, out, err;
+    std::string report;  // on standard error
+    int status;
+  };
+  const std::string echo_lost = host_report(EBADF, "CLOSE", 6, stdout_line(6), 137);
+  const StreamCase streams[] = {
+      {"stdout_closed", Stream::dev_null, Stream::closed, Stream::pipe, echo_lost, 127},
+      {"stdout_on_a_full_device", Stream::dev_null, Stream::dev_full, Stream::pipe,
+       host_report(ENOSPC, "CLOSE", 6, stdout_line(6), 137), 127},
+      // The report has nowhere to go; the status still tells of the lost echo.
+      {"stdin_stdout_and_stderr_closed", Stream::closed, Stream::closed, Stream::closed, "", 127},
+      {"stdin_and_stdout_closed", Stream::closed, Stream::closed, Stream::pipe, echo_lost, 127},
+      {"stdout_and_stderr_closed", Stream::dev_null, Stream::closed, Stream::closed, "", 127},
+      {"stdin_closed", Stream::closed, Stream::pipe, Stream::pipe, "", 0},
+  };
+  for (const StreamCase& c : streams) {
+    cases.push_back(
+        {.name = c.name,
+         .files_before = {conf(zero_grid(3, 2))},
+         .stdin_mode = c.in,
+         .stdout_mode = c.out,
+         .stderr_mode = c.err,
+         .err = c.report,
+         .status = c.status,
+         .out = c.out == Stream::pipe ? zero_echo(3, 2) : "",
+         .files_after = {{"fort.100", all_points(3, 2)}, {"fort.110", zero_ring(3, 2)}}});
+  }
 
   // The order of the records: row by row, I fastest, in the all-points file; both columns,
   // then the interior of the first and last rows, in the ring.
@@ -541,48 +518,6 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Run, ::testing::ValuesIn(scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& info) {
                            return info.param.name;
                          });
-
-// ---- The namelist case table through the program --------------------------------------------
-
-// A configuration the reader accepts gives the echo of IM and JM (or the grid guard's line),
-// one it rejects gives the reader's report alone, with nothing on standard output.
-std::string i5(int32_t v) {
-  char buf[16];
-  if (v > 99999 || v < -9999) return "*****";
-  std::snprintf(buf, sizeof buf, "%5d", v);
-  return buf;
-}
-
-bool guarded(int32_t IM, int32_t JM) {
-  return (IM < 1 && JM >= 1) || (JM < 1 && IM >= 3) ||
-         (IM >= 1 && JM >= 1 && int64_t{IM} * JM > 2147483647);
-}
-
-TEST(RunNamelist, TableThroughTheProgram) {
-  const auto cases = tavik_test::load_namelist_cases(TAVIK_TEST_DATA "/namelist_cases.txt");
-  ASSERT_FALSE(cases.empty());
-  for (const auto& c : cases) {
-    SCOPED_TRACE("namelist_cases.txt line " + std::to_string(c.line) + ": " + c.name);
-    Scenario s{.name = "namelist_case_line_" + std::to_string(c.line),
-               // The records themselves are not the point here: a character device is never
-               // cut.
-               .env = {{"FOR100", "/dev/null"}, {"FOR110", "/dev/null"}},
-               .files_before = {conf(tavik_test::decode_input(c.input))}};
-    if (!c.accepted) {
-      ASSERT_NE(tavik_test::namelist_message(c.code), nullptr) << c.code;
-      s.status = 127;
-      s.err = tavik_test::namelist_report(c.code, c.record);
-    } else if (guarded(c.im, c.jm)) {
-      s.status = 127;
-      s.err = grid_guard_report(c.im, c.jm);
-    } else {
-      s.status = 0;
-      s.out = tavik_test::like(
-          tavik_test::literal("IM    = " + i5(c.im) + "\nJM    = " + i5(c.jm) + "\n") + "*");
-    }
-    tavik_test::check_run(s);
-  }
-}
 
 // ---- Under Valgrind's memcheck --------------------------------------------------------------
 

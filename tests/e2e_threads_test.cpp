@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/run_tavik.h"
+#include "support/zero_grid.h"
 
 namespace {
 
@@ -48,8 +49,19 @@ bool have_strace() {
 }
 
 std::string grid(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) +
-         ", dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0 /\n";
+  return tavik_test::parmconf(IM, JM, ", dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0");
+}
+
+// The run with --threads=N, under strace writing the write calls to `trace` when strace is
+// there.
+void with_threads(RunOptions& o, int threads, const std::string& trace) {
+  const std::string arg = "--threads=" + std::to_string(threads);
+  if (have_strace()) {
+    o.program = kStrace;
+    o.args = {"-f", "-qq", "-y", "-s", "0", "-e", "trace=write", "-o", trace, TAVIK_EXE, arg};
+  } else {
+    o.args = {arg};
+  }
 }
 
 // Mounts a small tmpfs of the given size on dir; false when that is not permitted.
@@ -176,14 +188,7 @@ Outcome run_with(const Scenario& s, int threads) {
     }
   };
   const std::string trace = trace_dir / "trace";
-  const std::string threads_arg = "--threads=" + std::to_string(threads);
-  if (have_strace()) {
-    options.program = kStrace;
-    options.args = {"-f",          "-qq", "-y",  "-s",      "0",        "-e",
-                    "trace=write", "-o",  trace, TAVIK_EXE, threads_arg};
-  } else {
-    options.args = {threads_arg};
-  }
+  with_threads(options, threads, trace);
   options.inspect = [&](const std::string& dir) {
     if (!s.tmpfs_size) return;
     for (const char* name : {"fort.100", "fort.110"}) {
@@ -322,14 +327,7 @@ TEST(ThreadsTerminal, LineBufferedRecordsAsWithOneThread) {
     RunOptions o;
     o.namelist = grid(30, 20);
     o.env = {{"FOR100", slave}};
-    const std::string arg = "--threads=" + std::to_string(threads);
-    if (have_strace()) {
-      o.program = kStrace;
-      o.args = {"-f",      "-qq", "-y", "-s", "0", "-e", "trace=write", "-o", trace_dir / "trace",
-                TAVIK_EXE, arg};
-    } else {
-      o.args = {arg};
-    }
+    with_threads(o, threads, trace_dir / "trace");
     seen.run = tavik_test::run_tavik(o);
     done = true;
     reader.join();

@@ -2,12 +2,10 @@
 // the list-directed writer's own statements on a file, for values of every road of the
 // conversions (F form, E form, NaN, infinities, extremes); and from several threads at once.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "support/run_tavik.h"
+#include "support/text_layer_fixture.h"
 #include "textio/list_record.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
@@ -33,6 +32,10 @@ std::string text_of(const Point& p) {
   textio::list_record_text(out, p.a, p.b, p.x, p.y);
   return std::string(out, sizeof out);
 }
+
+// Every test in a fresh working directory with the text layer's state as at the start of a
+// run, so that the statements write a fort.100 of their own.
+class ListRecord : public tavik_test::TextLayerTest {};
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -65,7 +68,7 @@ std::vector<Point> points() {
   return v;
 }
 
-TEST(ListRecord, WorkedExamples) {
+TEST_F(ListRecord, WorkedExamples) {
   EXPECT_EQ(text_of({1, 1, 12.5f, -97.25f}),
             "            1            1    12.50000       -97.25000    \n");
   EXPECT_EQ(text_of({1, 2, 0.001234f, 262.75f}),
@@ -76,18 +79,7 @@ TEST(ListRecord, WorkedExamples) {
             "            3            1             NaN    360.0000    \n");
 }
 
-[[noreturn]] void throw_status(int status) {
-  throw status;
-}
-
-TEST(ListRecord, SameTextAsTheStatements) {
-  tavik_test::TempDir dir;
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  unsetenv("FOR100");
-  textio::set_failure_terminator(throw_status);
-  textio::reset_unit_table();
+TEST_F(ListRecord, SameTextAsTheStatements) {
   const std::vector<Point> v = points();
   std::string expected;
   for (const Point& p : v) {
@@ -99,9 +91,7 @@ TEST(ListRecord, SameTextAsTheStatements) {
     textio::list_write_end();
   }
   textio::reset_unit_table();  // flushes and closes fort.100
-  textio::set_failure_terminator(nullptr);
-  const std::string written = tavik_test::read_file(dir / "fort.100");
-  ASSERT_EQ(chdir(cwd), 0);
+  const std::string written = tavik_test::read_file(path("fort.100"));
   std::string texts;
   for (const Point& p : v) texts += text_of(p);
   ASSERT_EQ(texts.size(), v.size() * textio::kPointRecordSize);
@@ -116,7 +106,7 @@ TEST(ListRecord, SameTextAsTheStatements) {
 
 // Threads converting at once, many of them on the roads that share the conversion core, each
 // get the text a single thread gets.
-TEST(ListRecord, ThreadsAtOnce) {
+TEST_F(ListRecord, ThreadsAtOnce) {
   const std::vector<Point> v = points();
   std::vector<std::string> alone;
   for (const Point& p : v) alone.push_back(text_of(p));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "grid/parameters.h"
+#include "support/legacy_texts.h"
 #include "support/namelist_cases.h"
 #include "support/run_tavik.h"
 #include "support/text_layer_fixture.h"
@@ -147,12 +149,7 @@ TEST_F(NamelistRead, ReadFailureReportsHostError) {
   ASSERT_EQ(::mkdir(path("NAMELIST_CONF").c_str(), 0755), 0);
   const Outcome o = read_group();
   EXPECT_TRUE(o.failed);
-  EXPECT_EQ(o.report,
-            "PGFIO/stdio: " + std::string(std::strerror(EISDIR)) +
-                "\nPGFIO-F-/namelist read/unit=1/error code returned by host stdio - " +
-                std::to_string(EISDIR) +
-                ".\n File name = NAMELIST_CONF    formatted, sequential access   record = 1\n"
-                " In source file TAVIK, at line number 104\n");
+  EXPECT_EQ(o.report, tavik_test::conf_report_host(EISDIR, "namelist read", 1, 104));
 }
 
 // The reader stops at the end sign: what follows stays unread in the stream.

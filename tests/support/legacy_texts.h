@@ -46,6 +46,13 @@ inline const std::string kMissingConfReport =
     " File name = NAMELIST_CONF\n"
     " In source file TAVIK, at line number 102\n";
 
+// The report of the grid guard: a grid outside the fields ends the run before anything is
+// written.
+inline std::string grid_guard_report(int IM, int JM) {
+  return "0: GRID: IM = " + std::to_string(IM) + " and JM = " + std::to_string(JM) +
+         " not supported; IM and JM must be at least 1 and IM x JM at most 2147483647\n";
+}
+
 // The report of an error of the message table: the headline "PGFIO-F-CODE/STATEMENT/unit=U/
 // TEXT.", the unit line (none: ""), the location.
 inline std::string table_report(int code, const std::string& statement, int unit,

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/legacy_texts.h"
+
 namespace tavik_test {
 
 namespace {
@@ -179,9 +181,7 @@ const char* namelist_message(int32_t code) {
 
 std::string namelist_report(int32_t code, int64_t record) {
   const char* text = namelist_message(code);
-  return "PGFIO-F-" + std::to_string(code) + "/namelist read/unit=1/" + (text ? text : "?") +
-         ".\n File name = NAMELIST_CONF    formatted, sequential access   record = " +
-         std::to_string(record) + "\n In source file TAVIK, at line number 104\n";
+  return namelist_report(code, text ? text : "?", record);
 }
 
 }  // namespace tavik_test

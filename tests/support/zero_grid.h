@@ -1,6 +1,7 @@
-// A grid whose every record is known without the transform: both steps 0 and the centre at the
-// origin, so every point lies at latitude and longitude +0.0 exactly. Its configuration, its
-// echo lines and its records, for the end-to-end tests.
+// The configuration and the echo lines of a grid, for the end-to-end tests; and a grid whose
+// every record is known without the transform: both steps 0 and the centre at the origin, so
+// every point lies at latitude and longitude +0.0 exactly, with its configuration, its echo
+// lines and its records.
 #pragma once
 
 #include <cstdio>
@@ -8,17 +9,28 @@
 
 namespace tavik_test {
 
+// A configuration of the group parmconf: IM and JM, then the further items given (such as
+// ", dlmd = 0.5"), on one record.
+inline std::string parmconf(int IM, int JM, const std::string& more = "") {
+  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) + more + " /\n";
+}
+
 inline std::string zero_grid(int IM, int JM) {
-  return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) + " /\n";
+  return parmconf(IM, JM);
+}
+
+// The echo lines of a grid: IM and JM under I5, then the lines of the steps and the centre as
+// given.
+inline std::string echo_lines(int IM, int JM, const char* steps_and_centre) {
+  char text[32];
+  std::snprintf(text, sizeof text, "IM    = %5d\nJM    = %5d\n", IM, JM);
+  return text + std::string(steps_and_centre);
 }
 
 inline std::string zero_echo(int IM, int JM) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "IM    = %5d\nJM    = %5d\nDLMD  = 0.000000000000000000\n"
-                "DPHD  = 0.000000000000000000\nTLM0D =    0.00\nTPH0D =    0.00\n",
-                IM, JM);
-  return text;
+  return echo_lines(IM, JM,
+                    "DLMD  = 0.000000000000000000\nDPHD  = 0.000000000000000000\n"
+                    "TLM0D =    0.00\nTPH0D =    0.00\n");
 }
 
 // One list-directed record: a blank, I and J in 12 columns, then 0.0 twice under G15.7 (the F
@@ -36,6 +48,16 @@ inline std::string all_points(int IM, int JM) {
   for (int J = 1; J <= JM; ++J) {
     for (int I = 1; I <= IM; ++I) out += zero_record(I, J);
   }
+  return out;
+}
+
+// The ring records: first column, last column, then the interior of the first and last rows.
+inline std::string zero_ring(int IM, int JM) {
+  std::string out;
+  for (int J = 1; J <= JM; ++J) out += zero_record(1, J);
+  for (int J = 1; J <= JM; ++J) out += zero_record(IM, J);
+  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, 1);
+  for (int I = 2; I <= IM - 1; ++I) out += zero_record(I, JM);
   return out;
 }
 
