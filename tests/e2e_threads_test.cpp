@@ -394,4 +394,38 @@ TEST(ThreadsOption, EnvironmentAndErrors) {
   EXPECT_EQ(tavik_test::run_tavik(both).status, 0);
 }
 
+// Short of memory: under address-space limits from where the single-threaded run fails to
+// where both complete, the threaded run's buffers and threads either come or the run falls
+// back to one thread; it never fails where one thread succeeds, and every outcome (status,
+// standard output and error, files) is the single-threaded one.
+TEST(ThreadsShortOfMemory, EveryLimitEndsAsWithOneThread) {
+#ifdef TAVIK_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit swept here";
+#endif
+  constexpr unsigned long long kKiB = 1024;
+  int completed = 0;
+  int failed = 0;
+  for (unsigned long long limit = 5600 * kKiB; limit <= 9600 * kKiB; limit += 64 * kKiB) {
+    RunResult runs[2];
+    for (int t = 0; t < 2; ++t) {
+      RunOptions o;
+      o.namelist = grid(91, 181);
+      o.address_space_limit = limit;
+      o.args = {t == 0 ? "--threads=1" : "--threads=4"};
+      runs[t] = tavik_test::run_tavik(o);
+    }
+    const RunResult& one = runs[0];
+    const RunResult& four = runs[1];
+    ASSERT_FALSE(one.timed_out || four.timed_out) << "limit " << limit;
+    EXPECT_EQ(four.status, one.status) << "limit " << limit << ":\n" << four.err;
+    EXPECT_EQ(four.out, one.out) << "limit " << limit;
+    EXPECT_EQ(four.err, one.err) << "limit " << limit;
+    EXPECT_TRUE(four.files == one.files) << "limit " << limit;
+    (one.status == 0 ? completed : failed) += 1;
+  }
+  // The sweep crossed from runs that fail to runs that complete.
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(completed, 0);
+}
+
 }  // namespace
