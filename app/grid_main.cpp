@@ -127,6 +127,10 @@ int main(int argc, char** argv) {
                                  " needs a file name; it cannot go to standard output");
           }
         }
+        if (k == app::plot_product && !products::plot_name_ok(g.value)) {
+          app::usage_error(app::grid_program(),
+                           "--plot needs a name ending in .png or .pdf, not '" + g.value + "'");
+        }
         wanted[k] = true;
         targets[k] = product.argument == app::Argument::required ? g.value : "-";
         break;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "grid/transform_double.h"
 #include "products/outline.h"
 #include "products/output.h"
 #include "products/text_file.h"
@@ -23,7 +24,7 @@ namespace products {
 
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+using grid::kDegree;
 
 // Largest angular distance from the centre, degrees, up to which the map is stereographic;
 // wider domains get the Lambert azimuthal equal-area projection, which shows up to the whole
@@ -150,6 +151,26 @@ MapLayout map_layout(const Grid& grid, const Settings& settings) {
   return m;
 }
 
+namespace {
+
+// Whether s ends in tail, a lower-case suffix, in either case.
+bool ends_with(const std::string& s, const char* tail) {
+  const std::size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (std::size_t k = 0; k < n; ++k) {
+    char c = s[s.size() - n + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool plot_name_ok(const std::string& target) {
+  return target == "-" || ends_with(target, ".png") || ends_with(target, ".pdf");
+}
+
 #ifndef TAVIK_HAVE_GMT
 
 bool plot_available() {
@@ -170,17 +191,6 @@ std::string gmt_messages;
 int keep_message(FILE*, const char* message) {
   gmt_messages += message;
   return 0;
-}
-
-bool ends_with(const std::string& s, const char* tail) {
-  const std::size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
-  for (std::size_t k = 0; k < n; ++k) {
-    char c = s[s.size() - n + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[k]) return false;
-  }
-  return true;
 }
 
 // A private directory for GMT's session and the picture, under TMPDIR when its name is plain
@@ -393,11 +403,11 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
     report_failure(target, "the domain has no outline to draw: " + problem);
     return false;
   }
-  const bool pdf = ends_with(target, ".pdf");
-  if (!pdf && target != "-" && !ends_with(target, ".png")) {
+  if (!plot_name_ok(target)) {
     report_failure(target, "a picture's name ends in .png or .pdf");
     return false;
   }
+  const bool pdf = ends_with(target, ".pdf");
   const std::string dir = make_work_directory();
   if (dir.empty()) {
     report_failure(target, std::string("no temporary directory for GMT: ") + std::strerror(errno));

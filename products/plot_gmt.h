@@ -32,6 +32,10 @@ inline constexpr int kDefaultPlotWidth = 900;
 // outline_problem(grid.rotated) == "".
 MapLayout map_layout(const Grid& grid, const Settings& settings);
 
+// Whether target names a picture: "-" (a PNG on standard output) or a name ending in ".png"
+// or ".pdf", in either case.
+bool plot_name_ok(const std::string& target);
+
 // Whether this build can draw pictures (it was built with GMT).
 bool plot_available();
 

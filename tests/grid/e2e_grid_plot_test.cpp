@@ -210,12 +210,17 @@ TEST(Plot, AnyNameAndNothingLeftBehind) {
   EXPECT_TRUE(home_empty);
 }
 
+// A picture's name that says neither form is a usage error, in any build: nothing read or
+// written, not even the other products.
 TEST(Plot, NameMustSayTheForm) {
-  if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
-  const RunResult r = run_grid({"--plot=map.gif"}, outline_test::cases().front().namelist());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tavik-grid: map.gif: a picture's name ends in .png or .pdf\n");
-  EXPECT_FALSE(r.has_file("map.gif"));
+  for (const char* name : {"map.gif", "map", "png", "map.png.txt"}) {
+    const RunResult r = run_grid({"--geojson=outline.geojson", std::string("--plot=") + name},
+                                 outline_test::cases().front().namelist());
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_EQ(r.err, std::string("tavik-grid: --plot needs a name ending in .png or .pdf, not '") +
+                         name + "'\nTry 'tavik-grid --help' for more information.\n");
+    EXPECT_EQ(r.files.size(), 1u) << name;  // NAMELIST_CONF only
+  }
 }
 
 // A width out of range is a usage error: nothing read or written, status 2.
