@@ -4,13 +4,6 @@
 
 namespace grid {
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
-
-}  // namespace
-
 void sincos_degrees(double degrees, double& s, double& c) {
   // remainder is exact: r lies in [-180, 180] and differs from degrees by a multiple of 360.
   double r = std::remainder(degrees, 360.0);

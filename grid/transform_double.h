@@ -11,6 +11,9 @@
 
 namespace grid {
 
+// One degree in radians, in double precision.
+inline constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
 struct RotatedPoint {
   double tlm;  // rotated longitude, degrees
   double tph;  // rotated latitude, degrees

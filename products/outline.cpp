@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "grid/transform_double.h"
+
 namespace products {
 
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+using grid::kDegree;
 
 // The rotated coordinates of a geographic point: the inverse of RotatedGrid::geographic.
 grid::RotatedPoint rotated_of(const grid::RotatedGrid& g, double lat, double lon) {
