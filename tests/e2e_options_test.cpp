@@ -36,12 +36,8 @@ using tavik_test::SlowReader;
 using tavik_test::Stream;
 using tavik_test::write_file;
 
-const char* const kExample =
-    "&parmconf\n"
-    "  im = 91, jm = 181,\n"
-    "  dlmd = 0.0833333, dphd = 0.0769231,\n"
-    "  tlm0d = -97.0, tph0d = 40.0\n"
-    "/\n";
+// The shipped example, whose echo is kExampleEcho.
+const std::string kExample = tavik_test::example_conf();
 
 const char* const kEarlier = "records of an earlier run, which no refused command may touch\n";
 

@@ -132,16 +132,6 @@ std::pair<double, double> rotate_back(double lambda, double phi, double lon0, do
 
 // ---- Configurations and what they echo --------------------------------------------------------
 
-// The shipped example configuration, read from the source tree ("" when it cannot be read,
-// which fails the scenario).
-std::string example_conf() {
-  try {
-    return tavik_test::read_file(TAVIK_EXAMPLES "/NAMELIST_CONF");
-  } catch (const std::runtime_error&) {
-    return "";
-  }
-}
-
 // A grid of steps 0.5 and 0.25 centred at (10, 50), and its echo.
 std::string grid_namelist(int IM, int JM) {
   return tavik_test::parmconf(IM, JM, ", dlmd = 0.5, dphd = 0.25, tlm0d = 10.0, tph0d = 50.0");
@@ -199,7 +189,7 @@ std::vector<Scenario> scenarios() {
   std::vector<Scenario> cases = {
       // ---- Complete runs ----
       {.name = "worked_example",
-       .files_before = {conf(example_conf())},
+       .files_before = {conf(tavik_test::example_conf())},
        .err = "",
        .status = 0,
        .out = kExampleEcho,

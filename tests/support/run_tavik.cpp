@@ -148,6 +148,14 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+std::string example_conf() {
+  try {
+    return read_file(TAVIK_EXAMPLES "/NAMELIST_CONF");
+  } catch (const std::runtime_error&) {
+    return "";
+  }
+}
+
 RunResult run_tavik(const RunOptions& options) {
   TempDir dir;
   if (options.unprivileged) make_reachable(dir.path());

@@ -82,4 +82,8 @@ class TempDir {
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 
+// The shipped example configuration, examples/NAMELIST_CONF ("" when it cannot be read, which
+// fails the runs that use it).
+std::string example_conf();
+
 }  // namespace tavik_test
