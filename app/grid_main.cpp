@@ -54,12 +54,10 @@ app::ProgressLine* shown = nullptr;
   app::invalid_argument(app::grid_program(), option, value);
 }
 
-// A decimal count 1 .. 2^31 - 1 for a chunk extent.
+// A chunk extent: a count (app::count_of).
 long parse_extent(const std::string& text, const std::string& value) {
-  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-    invalid("chunk", value);
-  const long n = std::strtol(text.c_str(), nullptr, 10);
-  if (n < 1 || n > 2147483647L) invalid("chunk", value);
+  const int n = app::count_of(text);
+  if (n == 0) invalid("chunk", value);
   return n;
 }
 

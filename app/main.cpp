@@ -14,7 +14,8 @@
 
 namespace {
 
-// --threads=N, else TAVIK_THREADS, else 1; a value that is no positive count is a usage error.
+// --threads=N, else TAVIK_THREADS, else 1; a value that is no count (app::count_of) is a usage
+// error.
 int thread_count(const app::Program& program, const std::vector<app::Given>& given) {
   int threads = 0;
   for (const app::Given& g : given) {
@@ -23,12 +24,10 @@ int thread_count(const app::Program& program, const std::vector<app::Given>& giv
   if (threads != 0) return threads;
   const char* env = std::getenv("TAVIK_THREADS");
   if (env == nullptr) return 1;
-  const std::string value = env;
-  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
-      value.size() > 9 || std::atoi(env) < 1) {
-    app::usage_error(program, "invalid value '" + value + "' of TAVIK_THREADS");
-  }
-  return std::atoi(env);
+  threads = app::count_of(env);
+  if (threads == 0)
+    app::usage_error(program, std::string("invalid value '") + env + "' of TAVIK_THREADS");
+  return threads;
 }
 
 }  // namespace

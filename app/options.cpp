@@ -74,16 +74,20 @@ void invalid_argument(const Program& program, const std::string& option, const s
   usage_error(program, "invalid argument '" + value + "' for '--" + option + "'");
 }
 
-int parse_count(const Program& program, const char* option, const std::string& value) {
-  errno = 0;
-  char* end = nullptr;
-  const long n = std::strtol(value.c_str(), &end, 10);
-  const bool digits_only =
-      !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits_only || errno != 0 || *end != '\0' || n < 1 || n > INT_MAX) {
-    invalid_argument(program, option, value);
+int count_of(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  long long n = 0;
+  for (const char c : text) {
+    n = n * 10 + (c - '0');
+    if (n > INT_MAX) return 0;
   }
   return static_cast<int>(n);
+}
+
+int parse_count(const Program& program, const char* option, const std::string& value) {
+  const int n = count_of(value);
+  if (n == 0) invalid_argument(program, option, value);
+  return n;
 }
 
 std::vector<Given> parse_command_line(const Program& program, int argc, char** argv) {

@@ -60,8 +60,12 @@ std::string help_text(const Program& program);
 [[noreturn]] void invalid_argument(const Program& program, const std::string& option,
                                    const std::string& value);
 
-// A positive decimal count for an option such as --threads=N; anything else is
-// invalid_argument.
+// The value of a decimal count, digits only, 1 to 2147483647 (leading zeros allowed); 0 for
+// any other text. The one rule for every count of both programs, from an option or the
+// environment.
+int count_of(const std::string& text);
+
+// A count for an option such as --threads=N (count_of); anything else is invalid_argument.
 int parse_count(const Program& program, const char* option, const std::string& value);
 
 // The version of both programs, from the project's CMake version.

@@ -360,11 +360,14 @@ TEST(ThreadsOption, EnvironmentAndErrors) {
   const RunResult one = tavik_test::run_tavik(base);
   ASSERT_EQ(one.status, 0) << one.err;
 
-  RunOptions from_env = base;
-  from_env.env = {{"TAVIK_THREADS", "3"}};
-  const RunResult env = tavik_test::run_tavik(from_env);
-  EXPECT_EQ(env.status, 0);
-  EXPECT_TRUE(env.files == one.files);
+  // The variable takes a count by the option's rule: digits, leading zeros allowed.
+  for (const char* count : {"3", "0000000004"}) {
+    RunOptions from_env = base;
+    from_env.env = {{"TAVIK_THREADS", count}};
+    const RunResult env = tavik_test::run_tavik(from_env);
+    EXPECT_EQ(env.status, 0) << count;
+    EXPECT_TRUE(env.files == one.files) << count;
+  }
 
   struct Bad {
     std::vector<std::string> args;
@@ -376,6 +379,12 @@ TEST(ThreadsOption, EnvironmentAndErrors) {
       {{"--threads=x"}, {}, "tavik: invalid argument 'x' for '--threads'\n"},
       {{}, {{"TAVIK_THREADS", "0"}}, "tavik: invalid value '0' of TAVIK_THREADS\n"},
       {{}, {{"TAVIK_THREADS", ""}}, "tavik: invalid value '' of TAVIK_THREADS\n"},
+      {{"--threads=2147483648"}, {}, "tavik: invalid argument '2147483648' for '--threads'\n"},
+      {{},
+       {{"TAVIK_THREADS", "2147483648"}},
+       "tavik: invalid value '2147483648' of TAVIK_THREADS\n"},
+      {{}, {{"TAVIK_THREADS", "-2"}}, "tavik: invalid value '-2' of TAVIK_THREADS\n"},
+      {{}, {{"TAVIK_THREADS", " 2"}}, "tavik: invalid value ' 2' of TAVIK_THREADS\n"},
   };
   for (const Bad& b : bad) {
     RunOptions o = base;

@@ -53,6 +53,8 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--chunk=0x5", "--netcdf=g.nc"}, "tavik-grid: invalid argument '0x5' for '--chunk'\n"},
       {{"--chunk=16", "--netcdf=g.nc"}, "tavik-grid: invalid argument '16' for '--chunk'\n"},
       {{"--chunk=16x", "--netcdf=g.nc"}, "tavik-grid: invalid argument '16x' for '--chunk'\n"},
+      {{"--chunk=16x2147483648", "--netcdf=g.nc"},
+       "tavik-grid: invalid argument '16x2147483648' for '--chunk'\n"},
       {{"--netcdf=-"}, "tavik-grid: --netcdf needs a file name; it cannot go to standard output\n"},
       {{"--csv="}, "tavik-grid: invalid argument '' for '--csv'\n"},
       {{"--netcdf"}, "tavik-grid: option '--netcdf' requires an argument\n"},
