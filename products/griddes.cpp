@@ -8,13 +8,27 @@ namespace products {
 
 namespace {
 
+// The passes over the grid, one a list, and the progress through all of them counted in
+// points of the grid: each pass takes an equal share of them (in this order, no product of
+// two counts can pass 64 bits).
+struct Passes {
+  PointCount& count;
+  int64_t points;
+  int64_t total;  // passes
+  int64_t done = 0;
+
+  void reached(int64_t points_of_this_pass) {
+    count.written(done * (points / total) + points_of_this_pass / total);
+  }
+};
+
 // One list of the description ("xvals", "ybounds", ...): every value of the grid in point
 // order, six to a line. Each list is its own pass over the grid, so memory stays one band.
 void write_list(TextFile& file, std::string& text, const Coordinates& coordinates, const Grid& grid,
-                const char* key, bool bounds, bool latitude) {
+                const char* key, bool bounds, bool latitude, Passes& passes) {
   text += key;
   text += " =";
-  const int64_t JM = grid.parameters.JM;
+  const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   const int64_t band_rows = coordinates.rows_for(1 << 18);
   Band band;
   int column = 0;
@@ -22,14 +36,19 @@ void write_list(TextFile& file, std::string& text, const Coordinates& coordinate
     coordinates.fill(J0, band_rows, band);
     const std::vector<double>& v =
         bounds ? (latitude ? band.lat_bnds : band.lon_bnds) : (latitude ? band.lat : band.lon);
-    for (double x : v) {
-      text += column == 0 ? "\n  " : " ";
-      append_number(text, x);
-      column = (column + 1) % 6;
+    const std::size_t per_row = v.size() / static_cast<std::size_t>(band.rows);
+    for (int64_t r = 0; r < band.rows; ++r) {
+      for (std::size_t k = 0; k < per_row; ++k) {
+        text += column == 0 ? "\n  " : " ";
+        append_number(text, v[static_cast<std::size_t>(r) * per_row + k]);
+        column = (column + 1) % 6;
+      }
+      file.write(text);
+      passes.reached((J0 + r) * IM);
     }
-    file.write(text);
   }
   text += '\n';
+  passes.done += 1;
 }
 
 }  // namespace
@@ -49,10 +68,12 @@ bool write_griddes(const Grid& grid, const Settings& settings, const std::string
   if (settings.bounds) text += "nvertex   = 4\n";
   const Coordinates centres(grid, settings.values, false);
   const Coordinates cells(grid, settings.values, settings.bounds);
-  write_list(file, text, centres, grid, "xvals", false, false);
-  if (settings.bounds) write_list(file, text, cells, grid, "xbounds", true, false);
-  write_list(file, text, centres, grid, "yvals", false, true);
-  if (settings.bounds) write_list(file, text, cells, grid, "ybounds", true, true);
+  PointCount count(settings.progress, IM * JM);
+  Passes passes{count, IM * JM, settings.bounds ? 4 : 2};
+  write_list(file, text, centres, grid, "xvals", false, false, passes);
+  if (settings.bounds) write_list(file, text, cells, grid, "xbounds", true, false, passes);
+  write_list(file, text, centres, grid, "yvals", false, true, passes);
+  if (settings.bounds) write_list(file, text, cells, grid, "ybounds", true, true, passes);
   file.write(text, true);
   return file.close();
 }

@@ -193,13 +193,15 @@ TEST(GridCli, UnwritableOutputsFailWithoutRemovingDevices) {
 
 // The CSV goes to a FIFO that the test reads slowly, so that its 60000 lines (2.3 MB) take
 // about a second: with --progress the line is shown and rewritten, on a pipe it is not shown
-// by default, and --no-progress, the later of the two, hides it.
+// by default, and --no-progress, the later of the two, hides it. The grid description, two
+// passes over the grid without corners (2.2 MB), shows its progress through both passes.
 TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
   const grid::GridParameters p{300, 200, 0.04f, 0.03f, -97.0f, 40.0f};
-  const auto through_fifo = [&p](const std::vector<std::string>& args, std::string* csv) {
+  const auto through_fifo = [&p](const std::vector<std::string>& args, std::string* csv,
+                                 const std::string& name = "g.csv") {
     tavik_test::SlowReader reader;
     RunOptions o = grid_options(args, namelist_text(p));
-    o.prepare = [&reader](const std::string& dir) { reader.start(dir + "/g.csv"); };
+    o.prepare = [&reader, name](const std::string& dir) { reader.start(dir + "/" + name); };
     const RunResult r = run_tavik(o);
     *csv = reader.finish();
     return r;
@@ -224,6 +226,24 @@ TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
   EXPECT_EQ(off.status, 0);
   EXPECT_EQ(off.err, "");
   EXPECT_EQ(off_csv, plain_csv);
+
+  std::string description;
+  const RunResult described =
+      through_fifo({"--griddes=g.txt", "--no-bounds", "--progress"}, &description, "g.txt");
+  EXPECT_EQ(described.status, 0);
+  lines.clear();
+  EXPECT_EQ(strip_progress(described.err, "tavik-grid", "points written to g.txt", &lines), "");
+  EXPECT_GE(lines.size(), 2u) << "the line was not rewritten: " << described.err;
+  // Counts grow, and the second pass (the latitudes) is shown past the first's half.
+  long long last = 0;
+  for (const std::string& l : lines) {
+    const long long n = std::atoll(l.substr(l.find(": ") + 2).c_str());
+    EXPECT_GE(n, last) << l;
+    last = n;
+    EXPECT_NE(l.find("/60000 points written"), std::string::npos) << l;
+  }
+  EXPECT_GT(last, 30000) << described.err;
+  EXPECT_NE(description.find("\nyvals ="), std::string::npos);
 }
 
 // A product that fails while its line is shown: the line is erased before the report, which
