@@ -55,6 +55,8 @@ std::vector<LonLat> positions_of(const std::string& json) {
 class GeoJsonCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GeoJsonCase, ValidOutlineWithExpectedExtentAndPoles) {
+  TAVIK_NEED_TOOL("ogrinfo");
+  TAVIK_NEED_TOOL("cs2cs");
   const Case& c = GetParam();
   std::string summary, sql, fields;
   std::vector<LonLat> ring, crossings;
@@ -187,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Domains, GeoJsonCase, ::testing::ValuesIn(outline_test:
 // The example vertex by vertex: the ring from (1, 1) eastward, closed, in round-trip digits;
 // the parameters as the namelist wrote them.
 TEST(GeoJson, ExampleIsTheRingInOrder) {
+  TAVIK_NEED_TOOL("cs2cs");
   const Case& c = outline_test::cases().front();
   std::vector<LonLat> ring;
   RunOptions o = grid_options({"--geojson=-"}, c.namelist());

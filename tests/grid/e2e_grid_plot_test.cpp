@@ -115,6 +115,8 @@ class PlotPicture : public ::testing::TestWithParam<PlotCase> {};
 
 TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
+  TAVIK_NEED_TOOL("gmt");    // its mapproject places the points to look at
+  TAVIK_NEED_TOOL("cs2cs");  // and PROJ finds them
   const PlotCase& pc = GetParam();
   const Case* found = nullptr;
   for (const Case& c : outline_test::cases())
