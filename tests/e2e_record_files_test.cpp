@@ -8,23 +8,17 @@
 // the regular file of another unit (the configuration file, the other record file, standard
 // output): that is refused with 207 before anything is cut. A name that reaches a closed
 // standard descriptor fails as that descriptor does (EBADF).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,8 +30,6 @@
 namespace {
 
 using tavik_test::all_points;
-using tavik_test::RunOptions;
-using tavik_test::RunResult;
 using tavik_test::Stream;
 using tavik_test::zero_echo;
 using tavik_test::zero_grid;
@@ -80,7 +72,7 @@ struct RecordFileCase {
   // Files that must hold exactly these bytes afterwards, or not exist (nullopt). NAMELIST_CONF
   // must always keep its bytes.
   std::map<std::string, std::optional<std::string>> files = {};
-  // A file that must hold a nonempty prefix of this text, at least all but one stream buffer.
+  // A file that must hold a proper prefix of this text, lacking at most 64 KiB.
   std::pair<std::string, std::string> prefix_of = {};
 };
 
@@ -292,106 +284,38 @@ std::vector<RecordFileCase> record_file_cases() {
   };
 }
 
-// Starts a shell command in the background in the directory, in a process group of its own
-// and with its standard streams on the null device, so that nothing it leaves behind holds
-// the test's streams.
-pid_t start_reader(const std::string& dir, const std::string& command) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-    if (::chdir(dir.c_str()) != 0) ::_exit(120);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(126);
+// The case as a scenario of the one checker of whole-program runs. NAMELIST_CONF must keep
+// its bytes, as every file given before the run and not named after it; standard error is a
+// pattern; of a file that keeps a prefix of its records, only the stream buffer the failure
+// left unwritten (and what the pipe took) may be missing.
+tavik_test::Scenario scenario_of(const RecordFileCase& c) {
+  tavik_test::Scenario s;
+  s.name = c.name;
+  s.files_before = {tavik_test::conf(zero_grid(c.grid, c.grid == kSmall ? 2 : c.grid))};
+  s.env = c.env;
+  s.prepare = c.prepare;
+  s.reader = c.reader;
+  if (!c.shell.empty()) {
+    s.program = "/bin/sh";
+    s.args = {"-c", c.shell, TAVIK_EXE};
   }
-  if (pid > 0) ::setpgid(pid, pid);
-  return pid;
-}
-
-// Waits up to 20 seconds for the reader; a reader still waiting then (for a writer that never
-// comes) is killed with its whole group. True when it ended by itself.
-bool wait_reader(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(-pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-// The bytes of a regular file of the directory, or nullopt when there is none.
-std::optional<std::string> regular_file(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  return tavik_test::read_file(path);
+  s.stdin_mode = c.stdin_mode;
+  s.stdout_mode = c.stdout_mode;
+  s.stderr_mode = c.stderr_mode;
+  s.timeout_seconds = 30;  // an open or a write that waits forever fails the case
+  s.err = tavik_test::like(c.err);
+  s.status = c.status;
+  s.out = c.out ? tavik_test::Text(*c.out) : tavik_test::like("*");
+  s.files_after = c.files;
+  s.prefix_of = c.prefix_of;
+  s.prefix_lacks_at_most = 65536;
+  return s;
 }
 
 class RecordFile : public ::testing::TestWithParam<RecordFileCase> {};
 
 TEST_P(RecordFile, ReportStatusAndFiles) {
-  const RecordFileCase& c = GetParam();
-  const std::string namelist = zero_grid(c.grid, c.grid == kSmall ? 2 : c.grid);
-  RunOptions o;
-  o.namelist = namelist;
-  o.env = c.env;
-  o.stdin_mode = c.stdin_mode;
-  o.stdout_mode = c.stdout_mode;
-  o.stderr_mode = c.stderr_mode;
-  o.timeout_seconds = 30;  // an open or a write that waits forever fails the case
-  if (!c.shell.empty()) {
-    o.program = "/bin/sh";
-    o.args = {"-c", c.shell, TAVIK_EXE};
-  }
-  pid_t reader = -1;
-  o.prepare = [&](const std::string& dir) {
-    if (c.prepare) c.prepare(dir);
-    if (!c.reader.empty()) reader = start_reader(dir, c.reader);
-  };
-  bool reader_ended = true;
-  std::map<std::string, std::optional<std::string>> found;
-  o.inspect = [&](const std::string& dir) {
-    if (reader > 0) reader_ended = wait_reader(reader);
-    found["NAMELIST_CONF"] = regular_file(dir + "/NAMELIST_CONF");
-    for (const auto& [name, content] : c.files) found[name] = regular_file(dir + "/" + name);
-    if (!c.prefix_of.first.empty())
-      found[c.prefix_of.first] = regular_file(dir + "/" + c.prefix_of.first);
-  };
-  const RunResult r = tavik_test::run_tavik(o);
-
-  ASSERT_FALSE(r.timed_out) << "the run did not end";
-  EXPECT_TRUE(reader_ended) << "the reader never saw the end of its file";
-  EXPECT_TRUE(tavik_test::matches(c.err, r.err)) << "standard error:\n"
-                                                 << r.err << "expected:\n"
-                                                 << c.err;
-  EXPECT_EQ(r.status, c.status);
-  if (c.out) {
-    EXPECT_TRUE(r.out == *c.out) << "standard output:\n" << r.out.substr(0, 400);
-  }
-  EXPECT_TRUE(found["NAMELIST_CONF"] == namelist) << "NAMELIST_CONF changed";
-  for (const auto& [name, content] : c.files) {
-    const std::optional<std::string>& got = found[name];
-    if (!content) {
-      EXPECT_FALSE(got) << name << " should not exist";
-    } else {
-      ASSERT_TRUE(got) << "no file " << name;
-      EXPECT_TRUE(*got == *content)
-          << name << " holds " << got->size() << " bytes, expected " << content->size();
-    }
-  }
-  if (const auto& [name, full] = c.prefix_of; !name.empty()) {
-    const std::optional<std::string>& got = found[name];
-    ASSERT_TRUE(got) << "no file " << name;
-    // Only the stream buffer the failure left unwritten may be missing.
-    EXPECT_GE(got->size() + 65536, full.size()) << name << " lost records it had written";
-    EXPECT_LT(got->size(), full.size()) << name;
-    EXPECT_TRUE(full.compare(0, got->size(), *got) == 0) << name << " is no prefix of its records";
-  }
+  tavik_test::check_run(scenario_of(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RecordFile, ::testing::ValuesIn(record_file_cases()),

@@ -1,9 +1,15 @@
 #include "support/run_check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
+#include <thread>
 
 namespace tavik_test {
 
@@ -46,6 +52,39 @@ void expect_text(const std::string& what, const std::string& got, const Text& ex
   } else {
     expect_bytes(what, got, expected.text);
   }
+}
+
+// Starts a shell command in the background in the directory, in a process group of its own
+// and with its standard streams on the null device, so that nothing it leaves behind holds
+// the test's streams.
+pid_t start_reader(const std::string& dir, const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (::chdir(dir.c_str()) != 0) ::_exit(120);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(126);
+  }
+  if (pid > 0) ::setpgid(pid, pid);
+  return pid;
+}
+
+// Waits up to 20 seconds for the reader; a reader still waiting then (for a writer that never
+// comes) is killed with its whole group. True when it ended by itself.
+bool wait_reader(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace
@@ -97,15 +136,21 @@ void check_run(const Scenario& s) {
   o.program = s.program;
   o.args = s.args;
   o.env = s.env;
-  o.prepare = [&s](const std::string& dir) {
+  pid_t reader = -1;
+  o.prepare = [&s, &reader](const std::string& dir) {
     for (const FileBefore& f : s.files_before) {
       write_file(dir + "/" + f.name, f.bytes);
       ASSERT_EQ(::chmod((dir + "/" + f.name).c_str(), f.mode), 0) << f.name;
     }
     if (s.prepare) s.prepare(dir);
+    if (!s.reader.empty()) reader = start_reader(dir, s.reader);
     if (s.dir_mode) {
       ASSERT_EQ(::chmod(dir.c_str(), *s.dir_mode), 0);
     }
+  };
+  bool reader_ended = true;
+  o.settle = [&reader, &reader_ended](const std::string&) {
+    if (reader > 0) reader_ended = wait_reader(reader);
   };
   o.inspect = s.inspect;
   o.unprivileged = s.unprivileged;
@@ -119,7 +164,8 @@ void check_run(const Scenario& s) {
   if (!r.not_run.empty()) {
     GTEST_SKIP() << s.name << ": " << r.not_run;
   }
-  EXPECT_FALSE(r.timed_out);
+  EXPECT_FALSE(r.timed_out) << "the run did not end";
+  EXPECT_TRUE(reader_ended) << "the reader never saw the end of its file";
   expect_text("standard error", r.err, s.err);
   EXPECT_EQ(r.status, s.status);
   expect_text("standard output", r.out, s.out);
@@ -147,6 +193,10 @@ void check_run(const Scenario& s) {
       const std::string& got = r.file(name);
       EXPECT_LT(got.size(), full.size()) << name << " should have lost its buffered records";
       EXPECT_TRUE(full.compare(0, got.size(), got) == 0) << name << " is no prefix of its records";
+      if (s.prefix_lacks_at_most) {
+        EXPECT_GE(got.size() + *s.prefix_lacks_at_most, full.size())
+            << name << " lost records it had written";
+      }
     } else {
       ADD_FAILURE() << "no file " << name;
     }

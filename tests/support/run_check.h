@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -57,6 +58,10 @@ struct Scenario {
   std::vector<FileBefore> files_before = {};
   // Called with the run directory after files_before are written: FIFOs, directories, links.
   std::function<void(const std::string& dir)> prepare = {};
+  // A shell command run in the background in the run directory while the program runs (the
+  // reader of a FIFO), its standard streams on the null device; its end is awaited, 20 seconds
+  // at most, before the files are read.
+  std::string reader = {};
   // Mode of the run directory itself, set last.
   std::optional<mode_t> dir_mode = {};
   // Run as user 65534, so that permissions are checked (root passes them otherwise).
@@ -77,8 +82,9 @@ struct Scenario {
   // exist. A file of files_before not named here must be left unchanged.
   std::map<std::string, std::optional<std::string>> files_after = {};
   // A file that must hold a proper prefix of this text (what reached the system before the
-  // failure).
+  // failure), lacking at most prefix_lacks_at_most bytes when that is given.
   std::pair<std::string, std::string> prefix_of = {};
+  std::optional<std::size_t> prefix_lacks_at_most = {};
   // Further checks of the result, and of the run directory before it is removed.
   std::function<void(const RunResult&)> also = {};
   std::function<void(const std::string& dir)> inspect = {};

@@ -279,6 +279,7 @@ RunResult run_tavik(const RunOptions& options) {
   else if (WIFSIGNALED(wstatus))
     result.status = 128 + WTERMSIG(wstatus);
 
+  if (options.settle) options.settle(dir.path());
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir.path(), ec)) {
     if (entry.is_regular_file(ec)) {

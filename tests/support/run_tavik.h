@@ -35,6 +35,9 @@ struct RunOptions {
   std::optional<unsigned long long> file_size_limit;
   // Called with the run directory before the program starts (extra files, modes, FIFOs).
   std::function<void(const std::string& dir)> prepare;
+  // Called with the run directory once the program has ended, before its files are read (to
+  // wait for a process that still writes there).
+  std::function<void(const std::string& dir)> settle;
   // Called with the run directory after the program ended, before it is removed.
   std::function<void(const std::string& dir)> inspect;
   // Seconds before the program is killed (a hang is a failure, never a stuck suite).
