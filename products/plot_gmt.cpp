@@ -403,10 +403,6 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
     report_failure(target, "the domain has no outline to draw: " + problem);
     return false;
   }
-  if (!plot_name_ok(target)) {
-    report_failure(target, "a picture's name ends in .png or .pdf");
-    return false;
-  }
   const bool pdf = ends_with(target, ".pdf");
   const std::string dir = make_work_directory();
   if (dir.empty()) {

@@ -39,9 +39,10 @@ bool plot_name_ok(const std::string& target);
 // Whether this build can draw pictures (it was built with GMT).
 bool plot_available();
 
-// Draws the picture to target, a name ending in ".png" or ".pdf" ("-": a PNG on standard
-// output). GMT works in a private temporary directory under names of its own; the picture
-// is copied to target afterwards, so the name given never reaches GMT or a shell.
+// Draws the picture to target, a name that plot_name_ok takes (the command line refuses any
+// other): a PDF for ".pdf", else a PNG ("-": on standard output). GMT works in a private
+// temporary directory under names of its own; the picture is copied to target afterwards, so
+// the name given never reaches GMT or a shell.
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target);
 
 }  // namespace products
