@@ -169,13 +169,13 @@ RunResult run_tavik(const RunOptions& options) {
     program_dir.emplace("/tmp");
     const std::string copy = copy_program(program, program_dir->path());
     RunResult result;
-    if (copy.empty()) {
-      result.not_run = "cannot copy " + program + " to " + program_dir->path();
+    result.not_run = copy.empty() ? "cannot copy " + program + " to " + program_dir->path()
+                                  : unreachable_for_the_unprivileged_user(copy, dir.path());
+    if (!result.not_run.empty()) {
+      if (options.settle) options.settle(dir.path());  // what prepare started ends too
       return result;
     }
     program = copy;
-    result.not_run = unreachable_for_the_unprivileged_user(program, dir.path());
-    if (!result.not_run.empty()) return result;
   }
   std::vector<std::string> env_strings;
   if (const char* path = std::getenv("PATH")) env_strings.push_back(std::string("PATH=") + path);

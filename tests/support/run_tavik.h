@@ -35,8 +35,8 @@ struct RunOptions {
   std::optional<unsigned long long> file_size_limit;
   // Called with the run directory before the program starts (extra files, modes, FIFOs).
   std::function<void(const std::string& dir)> prepare;
-  // Called with the run directory once the program has ended, before its files are read (to
-  // wait for a process that still writes there).
+  // Called with the run directory once the program has ended (or was found unable to run),
+  // before its files are read: to wait for a process that prepare started.
   std::function<void(const std::string& dir)> settle;
   // Called with the run directory after the program ended, before it is removed.
   std::function<void(const std::string& dir)> inspect;
