@@ -1,8 +1,10 @@
+// tavik-grid's command line: its description, its table of products and its table of
+// settings, as --help prints them.
 #include "app/grid_program.h"
 
 #include <vector>
 
-namespace app {
+namespace tavik::app {
 
 namespace {
 
@@ -54,33 +56,35 @@ const Program& grid_program() {
   static const Program program = {
       "tavik-grid",
       "[OPTION]... PRODUCT...",
-      "Write the mass points of a rotated latitude-longitude grid of the staggered E kind in\n"
-      "forms other tools read: a CF NetCDF-4 file with cell corners, comma-separated text, a\n"
-      "CDO grid description, and the grid's coordinate reference system; and show the domain:\n"
-      "its outline as GeoJSON and a map picture of it.\n"
+      "Write the mass points of a rotated latitude-longitude grid of the staggered E\n"
+      "kind in forms other tools read: a CF NetCDF-4 file with cell corners,\n"
+      "comma-separated text, a CDO grid description, and the grid's coordinate\n"
+      "reference system; and show the domain: its outline as GeoJSON and a map picture\n"
+      "of it.\n"
       "\n"
-      "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from NAMELIST_CONF\n"
-      "in the working directory, or from the file -n names, exactly as tavik does, and computes\n"
-      "the coordinates with a double-precision rotated-pole transform (or, with\n"
-      "--values=legacy, takes the single-precision values of tavik's fort.100 records).\n"
-      "Writes only what the product options name; at least one is needed.\n",
+      "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from\n"
+      "NAMELIST_CONF in the working directory, or from the file -n names, exactly as\n"
+      "tavik does, and computes the coordinates with a double-precision rotated-pole\n"
+      "transform (or, with --values=legacy, takes the single-precision values of\n"
+      "tavik's fort.100 records). Writes only what the product options name; at least\n"
+      "one is needed.\n",
       options(),
-      "Progress is shown by default for grids of more than 10^7 points when standard error is a\n"
-      "terminal.\n"
+      "Progress is shown by default for grids of more than 10^7 points when standard\n"
+      "error is a terminal.\n"
       "\n"
       "The picture is drawn with GMT; a tavik-grid built without it refuses --plot.\n"
       "\n"
       "Exit status:\n"
       "  0    every product written\n"
       "  1    a product could not be written; its partial file is removed\n"
-      "  2    command-line usage error, or --plot in a build without GMT; nothing read or\n"
-      "       written\n"
+      "  2    command-line usage error, or --plot in a build without GMT; nothing read\n"
+      "       or written\n"
       "  127  the configuration file could not be read; the report names the statement\n"
       "\n"
-      "Manual page: man tavik-grid (share/man/man1/tavik-grid.1 under the installation "
+      "Manual page: man tavik-grid (share/man/man1/tavik-grid.1 under the installation\n"
       "prefix).\n",
   };
   return program;
 }
 
-}  // namespace app
+}  // namespace tavik::app

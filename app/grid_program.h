@@ -5,7 +5,7 @@
 
 #include "app/options.h"
 
-namespace app {
+namespace tavik::app {
 
 // The products, in the order they are written. An option with a FILE value writes there ("-":
 // standard output, where the form allows it); one without a value writes to standard output.
@@ -44,4 +44,4 @@ enum GridOption {
 
 const Program& grid_program();
 
-}  // namespace app
+}  // namespace tavik::app

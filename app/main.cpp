@@ -8,47 +8,54 @@
 #include "app/options.h"
 #include "app/progress.h"
 #include "app/tavik_program.h"
-#include "grid/run.h"
+#include "run/run.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 
+namespace tavik::app {
 namespace {
 
-// --threads=N, else TAVIK_THREADS, else 1; a value that is no count (app::count_of) is a usage
+// --threads=N, else TAVIK_THREADS, else 1; a value that is no count (count_of) is a usage
 // error.
-int thread_count(const app::Program& program, const std::vector<app::Given>& given) {
+int thread_count(const Program& program, const std::vector<Given>& given) {
   int threads = 0;
-  for (const app::Given& g : given) {
-    if (g.id == app::threads_id) threads = app::parse_count(program, "threads", g.value);
+  for (const Given& g : given) {
+    if (g.id == threads_id) threads = parse_count(program, "threads", g.value);
   }
   if (threads != 0) return threads;
   const char* env = std::getenv("TAVIK_THREADS");
   if (env == nullptr) return 1;
-  threads = app::count_of(env);
+  threads = count_of(env);
   if (threads == 0)
-    app::usage_error(program, std::string("invalid value '") + env + "' of TAVIK_THREADS");
+    usage_error(program, std::string("invalid value '") + env + "' of TAVIK_THREADS");
   return threads;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const app::Program& program = app::tavik_program();
-  const std::vector<app::Given> given = app::parse_command_line(program, argc, argv);
+int tavik_main(int argc, char** argv) {
+  const Program& program = tavik_program();
+  const std::vector<Given> given = parse_command_line(program, argc, argv);
   bool show_progress = false;
-  for (const app::Given& g : given) {
-    if (g.id == app::progress_id) show_progress = true;
+  for (const Given& g : given) {
+    if (g.id == progress_id) show_progress = true;
   }
   const int threads = thread_count(program, given);
   if (!show_progress) {
-    grid::run_sequence({}, threads);
+    run::run_sequence({}, threads);
     textio::end_run(0);
   }
   // The line is cleared before any failure report and before the end of the run, so that
   // standard error holds, beyond the line's own bytes, exactly what a run without it holds.
-  static app::ProgressLine line(STDERR_FILENO, program.name);
+  static ProgressLine line(STDERR_FILENO, program.name);
   textio::set_before_report([] { line.erase(); });
-  grid::run_sequence(line.observer(), threads);
+  run::run_sequence(line.observer(), threads);
   line.erase();
   textio::end_run(0);
+}
+
+}  // namespace tavik::app
+
+int main(int argc, char** argv) {
+  return tavik::app::tavik_main(argc, argv);
 }

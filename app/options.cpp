@@ -1,3 +1,5 @@
+// The command-line parser both programs share: the table of options into getopt_long, the
+// help text, --help and --version, usage errors in the GNU form, and the rule for counts.
 #include "app/options.h"
 
 #include <getopt.h>
@@ -9,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace app {
+namespace tavik::app {
 namespace {
 
 // "  -h, --help" or "      --progress", with "=VALUE" when the option takes one.
@@ -55,9 +57,27 @@ std::string help_text(const Program& program) {
   const std::vector<Option> all = all_options(program);
   std::size_t width = 0;
   for (const Option& o : all) width = std::max(width, option_label(o).size());
+  // Each option's help after its label, wrapped at word boundaries within kHelpColumns, the
+  // lines after the first indented to where it starts, as GNU programs print them.
+  const std::size_t indent = width + 2;
   for (const Option& o : all) {
     const std::string label = option_label(o);
-    text += label + std::string(width + 2 - label.size(), ' ') + o.help + "\n";
+    std::string line = label + std::string(indent - label.size(), ' ');
+    std::size_t words_on_line = 0;
+    const std::string help = o.help;
+    for (std::size_t at = 0; at < help.size();) {
+      const std::size_t end = std::min(help.find(' ', at), help.size());
+      const std::string word = help.substr(at, end - at);
+      if (words_on_line > 0 && line.size() + 1 + word.size() > kHelpColumns) {
+        text += line + "\n";
+        line = std::string(indent, ' ');
+        words_on_line = 0;
+      }
+      line += (words_on_line > 0 ? " " : "") + word;
+      ++words_on_line;
+      at = end + 1;
+    }
+    text += line + "\n";
   }
   text += "\n";
   text += program.epilogue;
@@ -143,4 +163,4 @@ std::vector<Given> parse_command_line(const Program& program, int argc, char** a
   return given;
 }
 
-}  // namespace app
+}  // namespace tavik::app

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace tavik::app {
 
 enum class Argument { none, required };
 
@@ -53,7 +53,12 @@ std::vector<Given> parse_command_line(const Program& program, int argc, char** a
 // The program's rows and the standard ones (--help, --version), in the order of the help.
 std::vector<Option> all_options(const Program& program);
 
-// The help text, as --help prints it (also for the manual-page check of the tests).
+// The widest line of the help, as GNU programs keep it for an 80-column terminal.
+inline constexpr std::size_t kHelpColumns = 79;
+
+// The help text, as --help prints it (also for the manual-page check of the tests): the
+// options' lines wrapped within kHelpColumns; the description and epilogue as they stand,
+// written within it.
 std::string help_text(const Program& program);
 
 // The usage error of an option's value: "invalid argument 'VALUE' for '--OPTION'".
@@ -71,4 +76,4 @@ int parse_count(const Program& program, const char* option, const std::string& v
 // The version of both programs, from the project's CMake version.
 const char* version();
 
-}  // namespace app
+}  // namespace tavik::app

@@ -1,3 +1,5 @@
+// The progress line on standard error: the clock read every few thousand records, the line
+// rewritten at most a few times a second, erased before a report and at the end.
 #include "app/progress.h"
 
 #include <unistd.h>
@@ -10,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace app {
+namespace tavik::app {
 
 double ProgressLine::monotonic_seconds() {
   using namespace std::chrono;
@@ -23,7 +25,7 @@ ProgressLine::ProgressLine(int fd, const char* program, Clock clock)
 ProgressLine::ProgressLine(int fd, const char* program, std::string counted, Clock clock)
     : fd_(fd), program_(program), counted_(std::move(counted)), clock_(clock) {}
 
-grid::ProgressObserver ProgressLine::observer() {
+run::ProgressObserver ProgressLine::observer() {
   return {&ProgressLine::reached, this};
 }
 
@@ -120,4 +122,4 @@ void ProgressLine::put(const char* bytes, std::size_t len) {
   errno = saved_errno;
 }
 
-}  // namespace app
+}  // namespace tavik::app

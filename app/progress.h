@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 
-#include "grid/progress.h"
+#include "run/progress.h"
 
-namespace app {
+namespace tavik::app {
 
 class ProgressLine {
  public:
@@ -34,7 +34,7 @@ class ProgressLine {
   ProgressLine(int fd, const char* program, std::string counted, Clock clock = monotonic_seconds);
 
   // The observer to hand to the run; it refers to this line.
-  grid::ProgressObserver observer();
+  run::ProgressObserver observer();
 
   // Clears the line if one is shown; afterwards nothing is shown. Safe to call again.
   void erase();
@@ -54,4 +54,4 @@ class ProgressLine {
   bool failed_ = false;
 };
 
-}  // namespace app
+}  // namespace tavik::app

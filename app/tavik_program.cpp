@@ -1,6 +1,8 @@
+// tavik's command line: its description, its two options and its epilogue, as --help prints
+// them.
 #include "app/tavik_program.h"
 
-namespace app {
+namespace tavik::app {
 
 const Program& tavik_program() {
   static const Program program = {
@@ -9,10 +11,11 @@ const Program& tavik_program() {
       "Compute the geographic latitude and longitude of every mass point of a rotated\n"
       "latitude-longitude grid of the staggered E kind, in IEEE single precision.\n"
       "\n"
-      "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from the file\n"
-      "NAMELIST_CONF in the working directory, echoes the six parameters on standard output,\n"
-      "and writes one record per mass point to fort.100 and one per point of the grid's outer\n"
-      "ring to fort.110. An existing record file is cut to length 0 and rewritten.\n",
+      "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from the\n"
+      "file NAMELIST_CONF in the working directory, echoes the six parameters on\n"
+      "standard output, and writes one record per mass point to fort.100 and one per\n"
+      "point of the grid's outer ring to fort.110. An existing record file is cut to\n"
+      "length 0 and rewritten.\n",
       {
           {"progress", 0, Argument::none, nullptr,
            "show points written, percent, rate and time left on standard error", progress_id},
@@ -23,17 +26,19 @@ const Program& tavik_program() {
       "Environment:\n"
       "  FOR100         name of the all-points record file instead of fort.100\n"
       "  FOR110         name of the outer-ring record file instead of fort.110\n"
-      "  LANG           the value 'japan' selects the Japanese (EUC-JP) texts of failure reports\n"
+      "  LANG           the value 'japan' selects the Japanese (EUC-JP) texts of\n"
+      "                 failure reports\n"
       "  TAVIK_THREADS  the thread count when --threads is not given\n"
       "\n"
       "Exit status:\n"
       "  0    complete run, nothing on standard error\n"
       "  2    command-line usage error; nothing read or written\n"
-      "  127  failure; the report on standard error names the statement, unit, file and line\n"
+      "  127  failure; the report on standard error names the statement, unit, file\n"
+      "       and line\n"
       "\n"
       "Manual page: man tavik (share/man/man1/tavik.1 under the installation prefix).\n",
   };
   return program;
 }
 
-}  // namespace app
+}  // namespace tavik::app

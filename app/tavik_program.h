@@ -3,10 +3,10 @@
 
 #include "app/options.h"
 
-namespace app {
+namespace tavik::app {
 
 enum TavikOption { progress_id = 1, threads_id = 2 };
 
 const Program& tavik_program();
 
-}  // namespace app
+}  // namespace tavik::app

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "grid/transform.h"
+#include "geometry/transform.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ int main() {
     std::fprintf(stderr, "tavik_baseline: out of memory\n");
     return 1;
   }
-  grid::geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
+  tavik::geometry::geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
 
   std::FILE* all = create("fort.100");
   int64_t k = 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "grid/transform.h"
+#include "geometry/transform.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: out of memory\n", argv[0]);
     return 1;
   }
-  grid::geographic(GLAT, GLON, IM, JM, DLMD, DPHD, TLM0D, TPH0D);
+  tavik::geometry::geographic(GLAT, GLON, IM, JM, DLMD, DPHD, TLM0D, TPH0D);
 
   // A checksum of one value per page of each field and of the last point: enough to keep the
   // call honest, too little to add to the time it measures.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/transform.h"
+#include "geometry/transform.h"
 #include "textio/numtext.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -46,7 +46,8 @@ const std::vector<Point>& grid_points() {
   static const std::vector<Point> p = [] {
     constexpr int32_t IM = 3000, JM = 64;
     std::vector<float> lat(IM * JM), lon(IM * JM);
-    grid::geographic(lat.data(), lon.data(), IM, JM, 0.04f, 0.03f * 3000 / JM, -97.0f, 40.0f);
+    tavik::geometry::geographic(lat.data(), lon.data(), IM, JM, 0.04f, 0.03f * 3000 / JM, -97.0f,
+                                40.0f);
     std::vector<Point> v;
     for (int32_t k = 0; k < IM * JM; ++k) {
       float g = lon[k] * 57.29578f;
@@ -85,10 +86,10 @@ void connect_unit_100() {
   }
   close(fd);
   setenv("FOR100", name, 1);
-  textio::set_statement_location(120, "TAVIK", 5);
-  textio::list_write_begin(100);
-  textio::list_write_end();
-  textio::Connection* c = textio::find_unit(100);
+  tavik::textio::set_statement_location(120, "TAVIK", 5);
+  tavik::textio::list_write_begin(100);
+  tavik::textio::list_write_end();
+  tavik::textio::Connection* c = tavik::textio::find_unit(100);
   std::fclose(c->stream);
   c->stream = memory_stream();
   std::remove(name);
@@ -97,13 +98,13 @@ void connect_unit_100() {
 
 // One record of the all-points file, statement by statement as the run issues it.
 void write_record(const Point& q) {
-  textio::set_statement_location(120, "TAVIK", 5);
-  textio::list_write_begin(100);
-  textio::list_write_int(q.i);
-  textio::list_write_int(q.j);
-  textio::list_write_real(q.lat);
-  textio::list_write_real(q.lon);
-  textio::list_write_end();
+  tavik::textio::set_statement_location(120, "TAVIK", 5);
+  tavik::textio::list_write_begin(100);
+  tavik::textio::list_write_int(q.i);
+  tavik::textio::list_write_int(q.j);
+  tavik::textio::list_write_real(q.lat);
+  tavik::textio::list_write_real(q.lon);
+  tavik::textio::list_write_end();
 }
 
 void BM_ListRecord_textio(benchmark::State& state) {
@@ -162,21 +163,22 @@ BENCHMARK(BM_ListRecord_snprintf);
 void BM_fmt_g(benchmark::State& state) {
   const std::vector<Point>& p = points();
   std::size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(textio::fmt_g(p[k++ & 4095].lat, 15, 7, 2));
+  for (auto _ : state) benchmark::DoNotOptimize(tavik::textio::fmt_g(p[k++ & 4095].lat, 15, 7, 2));
 }
 BENCHMARK(BM_fmt_g);
 
 void BM_fmt_i(benchmark::State& state) {
   const std::vector<Point>& p = points();
   std::size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(textio::fmt_i(p[k++ & 4095].i * 7919, 12, 1));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tavik::textio::fmt_i(p[k++ & 4095].i * 7919, 12, 1));
 }
 BENCHMARK(BM_fmt_i);
 
 void BM_fmt_f_7_2(benchmark::State& state) {
   const std::vector<Point>& p = points();
   std::size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(textio::fmt_f(p[k++ & 4095].lon, 7, 2));
+  for (auto _ : state) benchmark::DoNotOptimize(tavik::textio::fmt_f(p[k++ & 4095].lon, 7, 2));
 }
 BENCHMARK(BM_fmt_f_7_2);
 
@@ -187,7 +189,7 @@ void check_same_records() {
     for (const float x : {q.lat, q.lon}) {
       char s[32];
       snprintf_real(s, x);
-      const std::string_view t = textio::fmt_g(x, 15, 7, 2);
+      const std::string_view t = tavik::textio::fmt_g(x, 15, 7, 2);
       if (std::string_view(s) != t) {
         std::fprintf(stderr, "records differ for %.9g: [%s] [%.*s]\n", static_cast<double>(x), s,
                      static_cast<int>(t.size()), t.data());

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/transform.h"
+#include "geometry/transform.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void BM_geographic(benchmark::State& state, int32_t im, int32_t jm) {
   const size_t n = static_cast<size_t>(im) * static_cast<size_t>(jm);
   std::vector<float> lat(n), lon(n);
   for (auto _ : state) {
-    grid::geographic(lat.data(), lon.data(), im, jm, kDLMD, kDPHD, kTLM0D, kTPH0D);
+    tavik::geometry::geographic(lat.data(), lon.data(), im, jm, kDLMD, kDPHD, kTLM0D, kTPH0D);
     benchmark::DoNotOptimize(lat.data());
     benchmark::DoNotOptimize(lon.data());
     benchmark::ClobberMemory();

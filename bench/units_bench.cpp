@@ -14,14 +14,14 @@ namespace {
 
 void StatementFrame(benchmark::State& state) {
   setenv("FOR100", "/dev/null", 1);
-  textio::reset_unit_table();
+  tavik::textio::reset_unit_table();
   for (auto _ : state) {
-    textio::set_statement_location(120, "TAVIK", 5);
-    textio::begin_statement("list-directed write", 100);
-    textio::Connection& c =
-        textio::prepare_transfer(100, textio::Form::formatted, textio::Direction::write);
+    tavik::textio::set_statement_location(120, "TAVIK", 5);
+    tavik::textio::begin_statement("list-directed write", 100);
+    tavik::textio::Connection& c = tavik::textio::prepare_transfer(
+        100, tavik::textio::Form::formatted, tavik::textio::Direction::write);
     benchmark::DoNotOptimize(c.record_number);
-    textio::end_statement();
+    tavik::textio::end_statement();
   }
 }
 BENCHMARK(StatementFrame);

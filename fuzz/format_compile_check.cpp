@@ -37,15 +37,15 @@ namespace {
 using detail::Item;
 using detail::kLabelLen;
 using detail::Walk;
-using textio::detail::FormatEntry;
-using textio::detail::FormatOp;
+using tavik::textio::detail::FormatEntry;
+using tavik::textio::detail::FormatOp;
 
 // Records wider than this are not written: the check is about the compiler and the layout,
 // and a format may ask for fields of two thousand million characters.
 constexpr int64_t kMaxRecord = 1 << 16;
 
 std::vector<FormatEntry> compiled_entries() {
-  const textio::detail::CompiledFormat& f = textio::detail::compiled_format();
+  const tavik::textio::detail::CompiledFormat& f = tavik::textio::detail::compiled_format();
   std::vector<FormatEntry> out;
   for (std::size_t i = 0; i < f.size(); ++i) out.push_back(f[i]);
   return out;
@@ -128,30 +128,30 @@ struct Written {
 Written write_statement(const char* text, std::size_t size, const std::vector<Item>& items,
                         int32_t int_value, float real_value) {
   Written w;
-  textio::reset_layer();
+  tavik::textio::reset_layer();
   std::remove("fort.100");
-  textio::format_compile(text, size);
+  tavik::textio::format_compile(text, size);
   w.completed = detail::run_statements([&] {
-    textio::set_statement_location(197, "TAVIK", 5);
-    textio::format_write_begin(100);
+    tavik::textio::set_statement_location(197, "TAVIK", 5);
+    tavik::textio::format_write_begin(100);
     for (Item item : items) {
       switch (item) {
         case Item::chars:
-          textio::format_write_chars(detail::kLabel, kLabelLen);
+          tavik::textio::format_write_chars(detail::kLabel, kLabelLen);
           break;
         case Item::integer:
-          textio::format_write_int(int_value);
+          tavik::textio::format_write_int(int_value);
           break;
         case Item::real:
-          textio::format_write_real(real_value);
+          tavik::textio::format_write_real(real_value);
           break;
       }
     }
-    textio::format_write_end();
+    tavik::textio::format_write_end();
   });
-  w.code = w.completed ? 0 : textio::last_failure_code();
-  textio::detail::compiled_format().clear();  // a failed statement leaves its format behind
-  const textio::Connection* unit = textio::find_unit(100);
+  w.code = w.completed ? 0 : tavik::textio::last_failure_code();
+  tavik::textio::detail::compiled_format().clear();  // a failed statement leaves its format behind
+  const tavik::textio::Connection* unit = tavik::textio::find_unit(100);
   if (unit == nullptr) {
     w.trouble = "unit 100 not connected";
   } else {
@@ -161,7 +161,7 @@ Written write_statement(const char* text, std::size_t size, const std::vector<It
     w.file = detail::read_whole_file("fort.100", &exists);
     if (!exists) w.trouble = "fort.100 missing";
   }
-  textio::reset_layer();
+  tavik::textio::reset_layer();
   return w;
 }
 
@@ -169,13 +169,13 @@ Written write_statement(const char* text, std::size_t size, const std::vector<It
 
 std::string check_format_compile(const uint8_t* data, std::size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
-  textio::reset_layer();
-  textio::format_compile(text, size);
+  tavik::textio::reset_layer();
+  tavik::textio::format_compile(text, size);
   const std::vector<FormatEntry> entries = compiled_entries();
   if (const std::string e = shape_error(entries); !e.empty()) return "compiled format: " + e;
-  textio::format_compile(text, size);
+  tavik::textio::format_compile(text, size);
   if (!same_entries(entries, compiled_entries())) return "the same text compiled again differs";
-  textio::detail::compiled_format().clear();
+  tavik::textio::detail::compiled_format().clear();
 
   // One item for each descriptor, and the record an accepted format then writes.
   const bool rejected = entries[0].op == FormatOp::error;

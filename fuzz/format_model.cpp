@@ -12,8 +12,8 @@ namespace tavik_fuzz::detail {
 
 namespace {
 
-using textio::detail::FormatEntry;
-using textio::detail::FormatOp;
+using tavik::textio::detail::FormatEntry;
+using tavik::textio::detail::FormatOp;
 
 bool all_of(const std::string& s, char c) {
   for (char x : s) {

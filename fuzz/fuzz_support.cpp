@@ -1,3 +1,5 @@
+// One fuzz input's statements run in process, with the text layer's fatal end handed back to
+// the check and the reports kept off the fuzzer's output.
 #include "fuzz/fuzz_support.h"
 
 #include <ftw.h>
@@ -46,7 +48,7 @@ QuietStderr& quiet() {
 }  // namespace
 
 StatementScope::StatementScope() {
-  textio::set_failure_terminator(hand_back);
+  tavik::textio::set_failure_terminator(hand_back);
   QuietStderr& q = quiet();
   if (q.null_stream != nullptr) {
     q.saved = stderr;
@@ -60,7 +62,7 @@ StatementScope::~StatementScope() {
     stderr = q.saved;
     q.saved = nullptr;
   }
-  textio::set_failure_terminator(nullptr);
+  tavik::textio::set_failure_terminator(nullptr);
 }
 
 std::string read_whole_file(const char* name, bool* exists) {

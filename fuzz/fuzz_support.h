@@ -21,7 +21,7 @@ class StatementScope {
 struct RunEnded {};
 
 // Runs the statements of f. True when they completed; false when one of them failed, in which
-// case textio::last_failure_code() tells the code.
+// case tavik::textio::last_failure_code() tells the code.
 template <typename F>
 bool run_statements(F&& f) {
   StatementScope scope;

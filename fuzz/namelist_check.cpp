@@ -16,7 +16,7 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
-#include "grid/parameters.h"
+#include "run/read_parameters.h"
 #include "textio/report.h"
 #include "textio/testing.h"
 #include "textio/textio.h"
@@ -57,15 +57,15 @@ bool write_conf(const uint8_t* data, std::size_t size) {
 
 Outcome read_group() {
   Outcome out;
-  grid::GridParameters p;
+  tavik::geometry::GridParameters p;
   p.IM = p.JM = kIntSentinel;
   for (float* r : {&p.DLMD, &p.DPHD, &p.TLM0D, &p.TPH0D}) {
     std::memcpy(r, &kRealSentinelBits, sizeof *r);
   }
-  textio::reset_layer();
-  out.accepted = detail::run_statements([&] { grid::read_parameters(p); });
-  out.code = out.accepted ? 0 : textio::last_failure_code();
-  if (const textio::Connection* c = textio::find_unit(1)) {
+  tavik::textio::reset_layer();
+  out.accepted = detail::run_statements([&] { tavik::run::read_parameters(p); });
+  out.code = out.accepted ? 0 : tavik::textio::last_failure_code();
+  if (const tavik::textio::Connection* c = tavik::textio::find_unit(1)) {
     out.connected = true;
     out.record = c->record_number;
   }
@@ -73,7 +73,7 @@ Outcome read_group() {
   out.ints[1] = p.JM;
   const float reals[4] = {p.DLMD, p.DPHD, p.TLM0D, p.TPH0D};
   std::memcpy(out.reals, reals, sizeof reals);
-  textio::reset_layer();
+  tavik::textio::reset_layer();
   return out;
 }
 

@@ -1,13 +1,15 @@
+// The coordinates of a band of rows: the double-precision transform from the shared sines and
+// cosines of every column, or the legacy single-precision values, with the cells' corners.
 #include "products/coordinates.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#include "grid/longitude.h"
-#include "grid/transform.h"
+#include "geometry/longitude.h"
+#include "geometry/transform.h"
 
-namespace products {
+namespace tavik::products {
 
 namespace {
 
@@ -17,14 +19,14 @@ int64_t mass_parity(int64_t j) {
 }
 
 // The rotated latitude of row j (0 and JM + 1 are the velocity rows outside the grid).
-double row_tph(const grid::RotatedGrid& g, int64_t j) {
+double row_tph(const geometry::RotatedGrid& g, int64_t j) {
   return g.mass_point(1, j).tph;
 }
 
 // The rotated longitude of column c, WBD + c DLMD (c = -1 and 2 IM are the velocity columns
 // outside the grid): column c holds the mass points of the rows of parity c mod 2, the
 // (c - parity) / 2 + 1-th of each.
-double column_tlm(const grid::RotatedGrid& g, int64_t c) {
+double column_tlm(const geometry::RotatedGrid& g, int64_t c) {
   const int64_t parity = c & 1;  // c mod 2, also for c = -1
   return g.mass_point((c - parity) / 2 + 1, parity + 1).tlm;
 }
@@ -37,13 +39,13 @@ Coordinates::Coordinates(const Grid& grid, Values values, bool bounds)
       bounds_(bounds),
       IM_(grid.parameters.IM),
       JM_(grid.parameters.JM) {
-  const grid::RotatedGrid& g = grid.rotated;
+  const geometry::RotatedGrid& g = grid.rotated;
   const int64_t columns = 2 * IM_ + 2;
   sin_tlm_.resize(static_cast<std::size_t>(columns));
   cos_tlm_.resize(static_cast<std::size_t>(columns));
   for (int64_t c = -1; c <= 2 * IM_; ++c) {
-    grid::sincos_degrees(column_tlm(g, c), sin_tlm_[static_cast<std::size_t>(c + 1)],
-                         cos_tlm_[static_cast<std::size_t>(c + 1)]);
+    geometry::sincos_degrees(column_tlm(g, c), sin_tlm_[static_cast<std::size_t>(c + 1)],
+                             cos_tlm_[static_cast<std::size_t>(c + 1)]);
   }
 }
 
@@ -64,11 +66,11 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
     // The records' single-precision values: the same transform and the same conversion to
     // degrees as the legacy run, for exactly these rows.
     std::vector<float> GLAT(n), GLON(n);
-    const grid::GridParameters& p = grid_.parameters;
-    grid::geographic_rows(GLAT.data(), GLON.data(), p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D,
-                          static_cast<int32_t>(J_first), static_cast<int32_t>(rows));
+    const geometry::GridParameters& p = grid_.parameters;
+    geometry::geographic_rows(GLAT.data(), GLON.data(), p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D,
+                              p.TPH0D, static_cast<int32_t>(J_first), static_cast<int32_t>(rows));
     for (std::size_t k = 0; k < n; ++k) {
-      grid::record_degrees(GLAT[k], GLON[k]);
+      geometry::record_degrees(GLAT[k], GLON[k]);
       band.lat[k] = GLAT[k];
       band.lon[k] = GLON[k];
     }
@@ -97,14 +99,14 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
 // corners are k = I and I - 1 of its own row, its south and north corners
 // k = I - 1 + mass_parity(J) of the rows beside it.
 void Coordinates::fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1) const {
-  const grid::RotatedGrid& g = grid_.rotated;
+  const geometry::RotatedGrid& g = grid_.rotated;
   const auto IM = static_cast<std::size_t>(IM_);
   const bool legacy = values_ == Values::legacy;
-  std::vector<grid::GeoPoint> velocity;
+  std::vector<geometry::GeoPoint> velocity;
   if (bounds_) velocity.resize(3 * (IM + 1));
-  auto velocity_row = [&](int64_t j, grid::GeoPoint* out) {
+  auto velocity_row = [&](int64_t j, geometry::GeoPoint* out) {
     double s_ph, c_ph;
-    grid::sincos_degrees(row_tph(g, j), s_ph, c_ph);
+    geometry::sincos_degrees(row_tph(g, j), s_ph, c_ph);
     const int64_t p = mass_parity(j);
     for (std::size_t k = 0; k <= IM; ++k) {
       const std::size_t column = 2 * k + static_cast<std::size_t>(p);  // c + 1
@@ -112,8 +114,8 @@ void Coordinates::fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1)
     }
   };
   // The three velocity rows around the current row, kept as a ring.
-  grid::GeoPoint* ring[3] = {velocity.data(), velocity.data() + (IM + 1),
-                             velocity.data() + 2 * (IM + 1)};
+  geometry::GeoPoint* ring[3] = {velocity.data(), velocity.data() + (IM + 1),
+                                 velocity.data() + 2 * (IM + 1)};
   if (bounds_) {
     velocity_row(J_first + r0 - 1, ring[0]);
     velocity_row(J_first + r0, ring[1]);
@@ -124,37 +126,37 @@ void Coordinates::fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1)
     const std::size_t base = static_cast<std::size_t>(r) * IM;
     if (!legacy) {
       double s_ph, c_ph;
-      grid::sincos_degrees(row_tph(g, J), s_ph, c_ph);
+      geometry::sincos_degrees(row_tph(g, J), s_ph, c_ph);
       for (std::size_t i = 0; i < IM; ++i) {
         const std::size_t column = 2 * i + static_cast<std::size_t>(p) + 1;
-        const grid::GeoPoint q = g.geographic(sin_tlm_[column], cos_tlm_[column], s_ph, c_ph);
+        const geometry::GeoPoint q = g.geographic(sin_tlm_[column], cos_tlm_[column], s_ph, c_ph);
         band.lat[base + i] = q.lat;
         band.lon[base + i] = q.lon;
       }
     }
     if (!bounds_) continue;
     velocity_row(J + 1, ring[2]);
-    const grid::GeoPoint* south = ring[0];
-    const grid::GeoPoint* own = ring[1];
-    const grid::GeoPoint* north = ring[2];
+    const geometry::GeoPoint* south = ring[0];
+    const geometry::GeoPoint* own = ring[1];
+    const geometry::GeoPoint* north = ring[2];
     const auto sn = static_cast<std::size_t>(p);  // k of the south and north corners is I - 1 + p
     for (std::size_t i = 0; i < IM; ++i) {
       // A legacy centre may be NaN (near the poles); its corners then keep their own range.
       const double lon = std::isfinite(band.lon[base + i]) ? band.lon[base + i] : 0.0;
-      const grid::GeoPoint corners[4] = {south[i + sn], own[i + 1], north[i + sn], own[i]};
+      const geometry::GeoPoint corners[4] = {south[i + sn], own[i + 1], north[i + sn], own[i]};
       double* lat_b = &band.lat_bnds[4 * (base + i)];
       double* lon_b = &band.lon_bnds[4 * (base + i)];
       for (int k = 0; k < 4; ++k) {
         lat_b[k] = corners[k].lat;
         // A corner's longitude on the same side of the antimeridian as its point's.
-        lon_b[k] = lon + grid::normalise_degrees(corners[k].lon - lon);
+        lon_b[k] = lon + geometry::normalise_degrees(corners[k].lon - lon);
       }
     }
-    grid::GeoPoint* oldest = ring[0];
+    geometry::GeoPoint* oldest = ring[0];
     ring[0] = ring[1];
     ring[1] = ring[2];
     ring[2] = oldest;
   }
 }
 
-}  // namespace products
+}  // namespace tavik::products

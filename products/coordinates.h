@@ -7,7 +7,7 @@
 
 #include "products/product.h"
 
-namespace products {
+namespace tavik::products {
 
 // Rows J_first .. J_first + rows - 1 of the grid, point (I, J) at (J - J_first) x IM + I - 1.
 struct Band {
@@ -41,4 +41,4 @@ class Coordinates {
   std::vector<double> sin_tlm_, cos_tlm_;
 };
 
-}  // namespace products
+}  // namespace tavik::products

@@ -1,3 +1,4 @@
+// The rotated pole in CF's, PROJ's and cartopy's spelling, and the --crs product.
 #include "products/crs.h"
 
 #include <initializer_list>
@@ -6,13 +7,13 @@
 #include "products/output.h"
 #include "products/text_file.h"
 
-namespace products {
+namespace tavik::products {
 
 RotatedPole rotated_pole(const Grid& grid) {
   const double TLM0D = grid.rotated.TLM0D();
   const double TPH0D = grid.rotated.TPH0D();
-  if (TPH0D >= 0.0) return {90.0 - TPH0D, grid::normalise_degrees(TLM0D + 180.0), 0.0};
-  return {90.0 + TPH0D, grid::normalise_degrees(TLM0D), 180.0};
+  if (TPH0D >= 0.0) return {90.0 - TPH0D, geometry::normalise_degrees(TLM0D + 180.0), 0.0};
+  return {90.0 + TPH0D, geometry::normalise_degrees(TLM0D), 180.0};
 }
 
 namespace {
@@ -36,7 +37,7 @@ std::string proj_string(const Grid& grid) {
   return with_numbers(
       {{"+proj=ob_tran +o_proj=longlat +o_lat_p=", pole.grid_north_pole_latitude},
        {" +o_lon_p=", pole.north_pole_grid_longitude},
-       {" +lon_0=", grid::normalise_degrees(pole.grid_north_pole_longitude + 180.0)},
+       {" +lon_0=", geometry::normalise_degrees(pole.grid_north_pole_longitude + 180.0)},
        {" +R=", earth_radius}},
       " +no_defs");
 }
@@ -67,4 +68,4 @@ bool write_crs(const Grid& grid, const Settings&, const std::string& target) {
   return file.close();
 }
 
-}  // namespace products
+}  // namespace tavik::products

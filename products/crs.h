@@ -6,7 +6,7 @@
 
 #include "products/product.h"
 
-namespace products {
+namespace tavik::products {
 
 // The radius of the sphere the products name (metres): the coordinates are angles and do not
 // depend on it, but CF readers such as GDAL before 3.11 need one to form the CRS.
@@ -36,4 +36,4 @@ std::string cartopy_call(const Grid& grid);
 // output).
 bool write_crs(const Grid& grid, const Settings& settings, const std::string& target);
 
-}  // namespace products
+}  // namespace tavik::products

@@ -1,3 +1,4 @@
+// The CSV product: a header line, then one line per mass point, band by band.
 #include "products/csv.h"
 
 #include <charconv>
@@ -6,7 +7,7 @@
 #include "products/output.h"
 #include "products/text_file.h"
 
-namespace products {
+namespace tavik::products {
 
 namespace {
 
@@ -49,4 +50,4 @@ bool write_csv(const Grid& grid, const Settings& settings, const std::string& ta
   return file.close();
 }
 
-}  // namespace products
+}  // namespace tavik::products

@@ -6,8 +6,8 @@
 
 #include "products/product.h"
 
-namespace products {
+namespace tavik::products {
 
 bool write_csv(const Grid& grid, const Settings& settings, const std::string& target);
 
-}  // namespace products
+}  // namespace tavik::products

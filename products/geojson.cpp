@@ -1,3 +1,4 @@
+// The GeoJSON product: the outline's polygons as one Feature with the grid parameters.
 #include "products/geojson.h"
 
 #include <initializer_list>
@@ -9,7 +10,7 @@
 #include "products/output.h"
 #include "products/text_file.h"
 
-namespace products {
+namespace tavik::products {
 
 namespace {
 
@@ -38,7 +39,7 @@ void append_ring(std::string& out, const Ring& ring) {
 
 std::string geojson_text(const Grid& grid) {
   const std::vector<Ring> polygons = outline_polygons(grid.rotated);
-  const grid::GridParameters& p = grid.parameters;
+  const geometry::GridParameters& p = grid.parameters;
   std::string out = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",";
   out += "\"properties\":{\"IM\":" + std::to_string(p.IM);
   out += ",\"JM\":" + std::to_string(p.JM);
@@ -71,7 +72,7 @@ std::string geojson_text(const Grid& grid) {
 bool write_geojson(const Grid& grid, const Settings&, const std::string& target) {
   const std::string problem = outline_problem(grid.rotated);
   if (!problem.empty()) {
-    report_failure(target, "the domain has no outline: " + problem);
+    print_failure(target, "the domain has no outline: " + problem);
     return false;
   }
   std::string text = geojson_text(grid);
@@ -80,4 +81,4 @@ bool write_geojson(const Grid& grid, const Settings&, const std::string& target)
   return file.close();
 }
 
-}  // namespace products
+}  // namespace tavik::products

@@ -7,7 +7,7 @@
 
 #include "products/product.h"
 
-namespace products {
+namespace tavik::products {
 
 // The whole document, ending in a newline. Needs outline_problem(grid.rotated) == "".
 std::string geojson_text(const Grid& grid);
@@ -15,4 +15,4 @@ std::string geojson_text(const Grid& grid);
 // Writes the document to target ("-": standard output).
 bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target);
 
-}  // namespace products
+}  // namespace tavik::products

@@ -1,10 +1,12 @@
+// The CDO grid description product: the curvilinear grid's lists of centres and corners,
+// each list a pass over the grid.
 #include "products/griddes.h"
 
 #include "products/coordinates.h"
 #include "products/output.h"
 #include "products/text_file.h"
 
-namespace products {
+namespace tavik::products {
 
 namespace {
 
@@ -78,4 +80,4 @@ bool write_griddes(const Grid& grid, const Settings& settings, const std::string
   return file.close();
 }
 
-}  // namespace products
+}  // namespace tavik::products

@@ -1,3 +1,5 @@
+// The NetCDF product: the dimensions, variables and attributes of the CF file, then the
+// coordinates band by band while the next band is computed.
 #include "products/netcdf.h"
 
 #include <netcdf.h>
@@ -13,7 +15,7 @@
 #include "products/crs.h"
 #include "products/output.h"
 
-namespace products {
+namespace tavik::products {
 
 namespace {
 
@@ -58,7 +60,7 @@ struct Variables {
 };
 
 Variables define(int ncid, const Grid& grid, const Settings& settings) {
-  const grid::GridParameters& p = grid.parameters;
+  const geometry::GridParameters& p = grid.parameters;
   int y, x, nv = -1;
   check(nc_def_dim(ncid, "y", static_cast<std::size_t>(p.JM), &y), "dimension y");
   check(nc_def_dim(ncid, "x", static_cast<std::size_t>(p.IM), &x), "dimension x");
@@ -203,4 +205,4 @@ bool write_netcdf(const Grid& grid, const Settings& settings, const std::string&
   }
 }
 
-}  // namespace products
+}  // namespace tavik::products

@@ -1,3 +1,5 @@
+// The domain's outline: its ring of mass points, whether it holds a pole, and the ring as map
+// polygons cut at the antimeridian and closed along the map's edge over a pole.
 #include "products/outline.h"
 
 #include <algorithm>
@@ -6,32 +8,18 @@
 #include <cstdio>
 #include <utility>
 
-#include "grid/transform_double.h"
+#include "geometry/rotated_grid.h"
 
-namespace products {
+namespace tavik::products {
 
 namespace {
 
-using grid::kDegree;
-
-// The rotated coordinates of a geographic point: the inverse of RotatedGrid::geographic.
-grid::RotatedPoint rotated_of(const grid::RotatedGrid& g, double lat, double lon) {
-  double s_ph, c_ph, s_lm, c_lm, s_0, c_0;
-  grid::sincos_degrees(lat, s_ph, c_ph);
-  grid::sincos_degrees(lon - g.TLM0D(), s_lm, c_lm);
-  grid::sincos_degrees(g.TPH0D(), s_0, c_0);
-  const double X = c_ph * c_lm, Y = c_ph * s_lm, Z = s_ph;
-  const double x = X * c_0 + Z * s_0;
-  const double z = Z * c_0 - X * s_0;
-  return {std::atan2(Y, x) / kDegree, std::atan2(z, std::hypot(x, Y)) / kDegree};
-}
-
 // Even-odd test of a point against the ring, both in the rotated longitude-latitude plane.
-bool inside(const std::vector<grid::RotatedPoint>& ring, grid::RotatedPoint p) {
+bool inside(const std::vector<geometry::RotatedPoint>& ring, geometry::RotatedPoint p) {
   bool in = false;
   for (std::size_t a = ring.size() - 1, b = 0; b < ring.size(); a = b++) {
-    const grid::RotatedPoint& A = ring[a];
-    const grid::RotatedPoint& B = ring[b];
+    const geometry::RotatedPoint& A = ring[a];
+    const geometry::RotatedPoint& B = ring[b];
     if ((A.tph > p.tph) != (B.tph > p.tph) &&
         p.tlm < A.tlm + (p.tph - A.tph) / (B.tph - A.tph) * (B.tlm - A.tlm))
       in = !in;
@@ -41,7 +29,7 @@ bool inside(const std::vector<grid::RotatedPoint>& ring, grid::RotatedPoint p) {
 
 // A ring point: its rotated and geographic position.
 struct Step {
-  grid::RotatedPoint r;
+  geometry::RotatedPoint r;
   double lat;
   double lon;  // in (-180, 180]
 };
@@ -64,7 +52,7 @@ struct Crossing {
   double lat;
   int side;
 };
-Crossing crossing_at(const grid::RotatedGrid& g, const Step& a, const Step& b, int way) {
+Crossing crossing_at(const geometry::RotatedGrid& g, const Step& a, const Step& b, int way) {
   if (std::fabs(a.lon) == 180.0) return {a.lat, b.lat > a.lat ? 1 : b.lat < a.lat ? -1 : 0};
   if (std::fabs(b.lon) == 180.0) return {b.lat, a.lat > b.lat ? 1 : a.lat < b.lat ? -1 : 0};
   const double line = way > 0 ? 180.0 : -180.0;
@@ -72,9 +60,9 @@ Crossing crossing_at(const grid::RotatedGrid& g, const Step& a, const Step& b, i
   for (int i = 0; i < 80; ++i) {
     const double t = 0.5 * (lo + hi);
     if (t == lo || t == hi) break;
-    const grid::GeoPoint p =
+    const geometry::GeoPoint p =
         g.geographic({a.r.tlm + t * (b.r.tlm - a.r.tlm), a.r.tph + t * (b.r.tph - a.r.tph)});
-    const double u = a.lon + grid::normalise_degrees(p.lon - a.lon);
+    const double u = a.lon + geometry::normalise_degrees(p.lon - a.lon);
     if (way > 0 ? u > line : u <= line) {
       hi = t;  // past the line
     } else {
@@ -100,7 +88,7 @@ void push_distinct(Ring& ring, Position p) {
 
 }  // namespace
 
-std::string outline_problem(const grid::RotatedGrid& g) {
+std::string outline_problem(const geometry::RotatedGrid& g) {
   char why[200];
   if (g.IM() < 2 || g.JM() < 2) {
     std::snprintf(why, sizeof why,
@@ -130,9 +118,9 @@ std::string outline_problem(const grid::RotatedGrid& g) {
   return "";
 }
 
-std::vector<grid::RotatedPoint> outline_ring(const grid::RotatedGrid& g) {
+std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g) {
   const int64_t IM = g.IM(), JM = g.JM();
-  std::vector<grid::RotatedPoint> ring;
+  std::vector<geometry::RotatedPoint> ring;
   ring.reserve(static_cast<std::size_t>(2 * (IM + JM)));
   for (int64_t I = 1; I <= IM; ++I) ring.push_back(g.mass_point(I, 1));
   for (int64_t J = 2; J <= JM; ++J) ring.push_back(g.mass_point(IM, J));
@@ -141,9 +129,9 @@ std::vector<grid::RotatedPoint> outline_ring(const grid::RotatedGrid& g) {
   return ring;
 }
 
-bool contains_pole(const grid::RotatedGrid& g, const std::vector<grid::RotatedPoint>& ring,
+bool contains_pole(const geometry::RotatedGrid& g, const std::vector<geometry::RotatedPoint>& ring,
                    bool north) {
-  const grid::RotatedPoint pole = rotated_of(g, north ? 90.0 : -90.0, 0.0);
+  const geometry::RotatedPoint pole = g.rotated(north ? 90.0 : -90.0, 0.0);
   // The ring's rotated longitudes may pass +-180: try the pole one turn either way too.
   for (double turn : {0.0, 360.0, -360.0}) {
     if (inside(ring, {pole.tlm + turn, pole.tph})) return true;
@@ -151,36 +139,21 @@ bool contains_pole(const grid::RotatedGrid& g, const std::vector<grid::RotatedPo
   return false;
 }
 
-std::vector<Ring> outline_polygons(const grid::RotatedGrid& g) {
-  const std::vector<grid::RotatedPoint> rotated = outline_ring(g);
-  const std::size_t n = rotated.size();
-  std::vector<Step> steps(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const grid::GeoPoint p = g.geographic(rotated[k]);
-    steps[k] = {rotated[k], p.lat, p.lon};
-  }
+namespace {
 
-  // The walk once around, from the first edge that crosses the antimeridian, cut into chains
-  // at every crossing; each chain lies between -180 and 180.
-  std::size_t first = n;
-  for (std::size_t k = 0; k < n && first == n; ++k) {
-    if (crossing(steps[k], steps[(k + 1) % n]) != 0) first = k;
-  }
-  std::vector<Ring> result;
-  if (first == n) {
-    // No crossing: one polygon as it stands.
-    Ring ring;
-    for (const Step& s : steps) push_distinct(ring, {s.lon, s.lat});
-    ring.push_back(ring.front());
-    result.push_back(ring);
-    return result;
-  }
+// A chain of the outline between two crossings of the antimeridian, with the side each end
+// leaves the antimeridian to.
+struct Chain {
+  Ring points;
+  int start_side = 0, end_side = 0;
+};
 
-  // A chain between two crossings, with the side each end leaves the antimeridian to.
-  struct Chain {
-    Ring points;
-    int start_side = 0, end_side = 0;
-  };
+// The walk once around, from the first edge that crosses the antimeridian (steps[first] to the
+// next), cut into chains at every crossing; each chain lies between -180 and 180. A chain that
+// only touches the antimeridian at one point holds no area and is left out.
+std::vector<Chain> cut_at_antimeridian(const geometry::RotatedGrid& g,
+                                       const std::vector<Step>& steps, std::size_t first) {
+  const std::size_t n = steps.size();
   std::vector<Chain> chains;
   Chain chain;
   // The first crossing edge is walked twice: it starts the first chain and ends the last.
@@ -203,7 +176,6 @@ std::vector<Ring> outline_polygons(const grid::RotatedGrid& g) {
     // A point on the antimeridian, written as +180, is itself where such a crossing lies.
     push_distinct(chain.points, {b.lon, b.lat});
   }
-  // A chain that only touches the antimeridian at one point holds no area.
   chains.erase(std::remove_if(chains.begin(), chains.end(),
                               [](const Chain& c) {
                                 const Ring& r = c.points;
@@ -212,21 +184,41 @@ std::vector<Ring> outline_polygons(const grid::RotatedGrid& g) {
                                         r.front().lat == r.back().lat);
                               }),
                chains.end());
+  return chains;
+}
 
-  // Each chain starts and ends on the map's east or west edge with the domain on its left.
-  // From a chain's end, the domain's boundary goes on anticlockwise along the map's edge to
-  // the nearest chain start; a way along the top or bottom edge closes the piece over a pole.
-  // Where a start and an end meet at one point, the side the edges leave to decides which
-  // comes first on the way: the antimeridian is walked upwards on the east edge and downwards
-  // on the west edge.
-  auto along = [](const Position& from, int from_side, const Position& to, int to_side) {
-    const double d = std::fmod(perimeter_of(to) - perimeter_of(from) + kPerimeter, kPerimeter);
-    if (d != 0.0) return d;
-    const int up = from.lon > 0 ? 1 : -1;
-    return to_side * up >= from_side * up ? 0.0 : kPerimeter;
-  };
+// How far along the map's edge, anticlockwise, a chain's end lies from a chain's start. Where
+// the two meet at one point, the side the edges leave to decides which comes first on the way:
+// the antimeridian is walked upwards on the east edge and downwards on the west edge.
+double along_edge(const Position& from, int from_side, const Position& to, int to_side) {
+  const double d = std::fmod(perimeter_of(to) - perimeter_of(from) + kPerimeter, kPerimeter);
+  if (d != 0.0) return d;
+  const int up = from.lon > 0 ? 1 : -1;
+  return to_side * up >= from_side * up ? 0.0 : kPerimeter;
+}
+
+// The map's corners passed on the way along its edge from `from`, `distance` long, in the order
+// they come.
+void push_corners_passed(Ring& ring, const Position& from, double distance) {
   const Position corners[4] = {{180.0, 90.0}, {-180.0, 90.0}, {-180.0, -90.0}, {180.0, -90.0}};
   const double corner_at[4] = {180.0, 540.0, 720.0, 1080.0};
+  const double start = perimeter_of(from);
+  std::vector<std::pair<double, Position>> passed;
+  for (int i = 0; i < 4; ++i) {
+    const double at = std::fmod(corner_at[i] - start + kPerimeter, kPerimeter);
+    if (at > 0.0 && at < distance) passed.push_back({at, corners[i]});
+  }
+  std::sort(passed.begin(), passed.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& p : passed) push_distinct(ring, p.second);
+}
+
+// The chains joined into closed rings. Each chain starts and ends on the map's east or west
+// edge with the domain on its left. From a chain's end, the domain's boundary goes on
+// anticlockwise along the map's edge to the nearest chain start; a way along the top or bottom
+// edge closes the piece over a pole.
+std::vector<Ring> close_along_edges(const std::vector<Chain>& chains) {
+  std::vector<Ring> result;
   std::vector<bool> used(chains.size(), false);
   for (std::size_t c0 = 0; c0 < chains.size(); ++c0) {
     if (used[c0]) continue;
@@ -241,22 +233,13 @@ std::vector<Ring> outline_polygons(const grid::RotatedGrid& g) {
       for (std::size_t d = 0; d < chains.size(); ++d) {
         if (used[d] && d != c0) continue;
         const double to =
-            along(end, chains[c].end_side, chains[d].points.front(), chains[d].start_side);
+            along_edge(end, chains[c].end_side, chains[d].points.front(), chains[d].start_side);
         if (to < best) {
           best = to;
           next = d;
         }
       }
-      // The map's corners passed on the way, in the order they come.
-      const double from = perimeter_of(end);
-      std::vector<std::pair<double, Position>> passed;
-      for (int i = 0; i < 4; ++i) {
-        const double at = std::fmod(corner_at[i] - from + kPerimeter, kPerimeter);
-        if (at > 0.0 && at < best) passed.push_back({at, corners[i]});
-      }
-      std::sort(passed.begin(), passed.end(),
-                [](const auto& x, const auto& y) { return x.first < y.first; });
-      for (const auto& p : passed) push_distinct(ring, p.second);
+      push_corners_passed(ring, end, best);
       c = next;
     }
     push_distinct(ring, ring.front());
@@ -265,4 +248,28 @@ std::vector<Ring> outline_polygons(const grid::RotatedGrid& g) {
   return result;
 }
 
-}  // namespace products
+}  // namespace
+
+std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g) {
+  const std::vector<geometry::RotatedPoint> rotated = outline_ring(g);
+  const std::size_t n = rotated.size();
+  std::vector<Step> steps(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const geometry::GeoPoint p = g.geographic(rotated[k]);
+    steps[k] = {rotated[k], p.lat, p.lon};
+  }
+  std::size_t first = n;
+  for (std::size_t k = 0; k < n && first == n; ++k) {
+    if (crossing(steps[k], steps[(k + 1) % n]) != 0) first = k;
+  }
+  if (first == n) {
+    // No crossing: one polygon as it stands.
+    Ring ring;
+    for (const Step& s : steps) push_distinct(ring, {s.lon, s.lat});
+    ring.push_back(ring.front());
+    return {ring};
+  }
+  return close_along_edges(cut_at_antimeridian(g, steps, first));
+}
+
+}  // namespace tavik::products

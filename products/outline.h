@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "grid/transform_double.h"
+#include "geometry/rotated_grid.h"
 
-namespace products {
+namespace tavik::products {
 
 // Why the grid has no outline on the sphere, or "" when it has one: fewer than 2 points per
 // row or fewer than 2 rows, a step that is not finite and positive, rows at or beyond the
 // rotated poles, or rows that reach around the sphere.
-std::string outline_problem(const grid::RotatedGrid& g);
+std::string outline_problem(const geometry::RotatedGrid& g);
 
 // The ring's mass points in rotated coordinates, each once: row 1 eastward from (1, 1), the
 // last column northward, the last row westward, the first column southward back towards
 // (1, 1). With positive steps it runs anticlockwise seen from outside the sphere: the domain
 // lies on its left. Needs outline_problem(g) == "".
-std::vector<grid::RotatedPoint> outline_ring(const grid::RotatedGrid& g);
+std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g);
 
 // Whether the domain contains the geographic North Pole (north) or South Pole (!north): the
 // pole's rotated position lies inside the ring in the rotated longitude-latitude plane.
-bool contains_pole(const grid::RotatedGrid& g, const std::vector<grid::RotatedPoint>& ring,
+bool contains_pole(const geometry::RotatedGrid& g, const std::vector<geometry::RotatedPoint>& ring,
                    bool north);
 
 struct Position {
@@ -37,6 +37,6 @@ using Ring = std::vector<Position>;
 // cut there into pieces, each crossing interpolated along the rotated-coordinate edge it lies
 // on; a piece that holds a pole is closed along the map's edge at latitude +-90. Needs
 // outline_problem(g) == "".
-std::vector<Ring> outline_polygons(const grid::RotatedGrid& g);
+std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g);
 
-}  // namespace products
+}  // namespace tavik::products

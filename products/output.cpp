@@ -1,3 +1,5 @@
+// What the writers share: numbers' shortest text, failure messages, the removal of a partial
+// file, and the count of points handed to the progress line.
 #include "products/output.h"
 
 #include <sys/stat.h>
@@ -10,7 +12,7 @@
 
 #include "textio/report.h"
 
-namespace products {
+namespace tavik::products {
 
 void append_number(std::string& out, double value) {
   char text[32];
@@ -24,25 +26,37 @@ std::string number_text(double value) {
   return s;
 }
 
-void report_failure(const std::string& target, const std::string& why) {
+namespace {
+const char* program = "";
+}  // namespace
+
+void set_program_name(const char* name) {
+  program = name;
+}
+
+const char* program_name() {
+  return program;
+}
+
+void print_failure(const std::string& target, const std::string& why) {
   textio::clear_for_report();
-  std::fprintf(stderr, "tavik-grid: %s: %s\n", target.c_str(), why.c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", program, target.c_str(), why.c_str());
 }
 
 void fail_and_remove(const std::string& path, const std::string& why) {
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (std::remove(path.c_str()) == 0) {
-      report_failure(path, why + "; the partial file was removed");
+      print_failure(path, why + "; the partial file was removed");
     } else {
-      report_failure(path, why + "; the partial file is left (" + std::strerror(errno) + ")");
+      print_failure(path, why + "; the partial file is left (" + std::strerror(errno) + ")");
     }
     return;
   }
-  report_failure(path, why);
+  print_failure(path, why);
 }
 
-PointCount::PointCount(const grid::ProgressObserver& observer, int64_t total)
+PointCount::PointCount(const run::ProgressObserver& observer, int64_t total)
     : observer_(observer), total_(total), next_(INT64_MAX) {
   if (observer_.reached != nullptr && total_ > 0)
     next_ = observer_.reached(observer_.context, 0, total_);
@@ -53,4 +67,4 @@ void PointCount::written(int64_t points) {
     next_ = observer_.reached(observer_.context, points, total_);
 }
 
-}  // namespace products
+}  // namespace tavik::products

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "grid/progress.h"
+#include "run/progress.h"
 
-namespace products {
+namespace tavik::products {
 
 // The shortest decimal text that reads back as the same double ("52.5", "-97", "1e-09").
 void append_number(std::string& out, double value);
@@ -21,9 +21,14 @@ inline void append_float(std::string& out, float value) {
   out.append(text, r.ptr);
 }
 
-// "tavik-grid: TARGET: WHY" on standard error, after the text layer's hook before a report
-// (textio::set_before_report) has cleared what the program shows on standard error.
-void report_failure(const std::string& target, const std::string& why);
+// The program's name in the products' messages (and GMT's session), set once by the entry.
+void set_program_name(const char* name);
+const char* program_name();
+
+// "PROGRAM: TARGET: WHY" on standard error, after the text layer's hook before a report
+// (textio::set_before_report) has cleared what the program shows on standard error; returns,
+// so that the writer can clean up and the entry go on with the next product.
+void print_failure(const std::string& target, const std::string& why);
 
 // After a failed write: removes what was left at path when it is a regular file (a device such
 // as /dev/full stays) and reports the failure, saying whether the partial file was removed.
@@ -34,13 +39,13 @@ void fail_and_remove(const std::string& path, const std::string& why);
 // including the total: the line is of work still going on.
 class PointCount {
  public:
-  PointCount(const grid::ProgressObserver& observer, int64_t total);
+  PointCount(const run::ProgressObserver& observer, int64_t total);
   void written(int64_t points);
 
  private:
-  grid::ProgressObserver observer_;
+  run::ProgressObserver observer_;
   int64_t total_;
   int64_t next_;
 };
 
-}  // namespace products
+}  // namespace tavik::products

@@ -1,15 +1,15 @@
 // The interface every output form of tavik-grid has: one writer per form, each in a file of
 // its own, all taking the grid and the settings the command line gave. The entry maps each
-// option to its writer in one table.
+// product to its writer.
 #pragma once
 
 #include <string>
 
-#include "grid/parameters.h"
-#include "grid/progress.h"
-#include "grid/transform_double.h"
+#include "geometry/parameters.h"
+#include "geometry/rotated_grid.h"
+#include "run/progress.h"
 
-namespace products {
+namespace tavik::products {
 
 // Which coordinates a product carries: the double-precision transform's, or the
 // single-precision values of the legacy records (fort.100), bit for bit.
@@ -22,15 +22,15 @@ struct Settings {
   int deflate_level = 0;  // NetCDF-4 deflate level, 0 to 9
   long chunk_rows = 0;    // NetCDF-4 chunk shape; 0: chosen by the writer
   long chunk_columns = 0;
-  grid::ProgressObserver progress;  // told the points written; none: no progress shown
-  int plot_width = 0;               // picture width in pixels; 0: the writer's default
-  std::string source;               // the writing program and its version, "tavik-grid X.Y.Z"
+  run::ProgressObserver progress;  // told the points written; none: no progress shown
+  int plot_width = 0;              // picture width in pixels; 0: the writer's default
+  std::string source;              // the writing program and its version, "tavik-grid X.Y.Z"
 };
 
 struct Grid {
-  grid::GridParameters parameters;  // as read from the configuration file
-  grid::RotatedGrid rotated;        // the same grid in double precision
-  explicit Grid(const grid::GridParameters& p) : parameters(p), rotated(p) {}
+  geometry::GridParameters parameters;  // as read from the configuration file
+  geometry::RotatedGrid rotated;        // the same grid in double precision
+  explicit Grid(const geometry::GridParameters& p) : parameters(p), rotated(p) {}
 };
 
 // Writes one product of the grid to target ("-": standard output, for the forms that allow
@@ -38,4 +38,4 @@ struct Grid {
 // returns false.
 using Writer = bool (*)(const Grid& grid, const Settings& settings, const std::string& target);
 
-}  // namespace products
+}  // namespace tavik::products

@@ -1,3 +1,5 @@
+// A text product's file: buffered writes through the C library, the first failure remembered
+// and reported at the close.
 #include "products/text_file.h"
 
 #include <cerrno>
@@ -5,7 +7,7 @@
 
 #include "products/output.h"
 
-namespace products {
+namespace tavik::products {
 
 namespace {
 constexpr std::size_t kFlushAt = 1 << 20;
@@ -40,7 +42,7 @@ bool TextFile::close() {
   if (closed_) return ok_;
   closed_ = true;
   if (f_ == nullptr) {
-    report_failure(target_, std::strerror(error_));
+    print_failure(target_, std::strerror(error_));
     return false;
   }
   if (std::fflush(f_) != 0 && ok_) {
@@ -54,11 +56,11 @@ bool TextFile::close() {
   if (ok_) return true;
   const std::string why = error_ != 0 ? std::strerror(error_) : "write error";
   if (f_ == stdout) {
-    report_failure("standard output", why);
+    print_failure("standard output", why);
   } else {
     fail_and_remove(target_, why);
   }
   return false;
 }
 
-}  // namespace products
+}  // namespace tavik::products

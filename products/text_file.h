@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace products {
+namespace tavik::products {
 
 class TextFile {
  public:
@@ -28,4 +28,4 @@ class TextFile {
   bool closed_ = false;
 };
 
-}  // namespace products
+}  // namespace tavik::products

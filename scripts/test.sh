@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite, exactly as CI runs it. Installs what is missing, then, stopping at the
 # first failure:
-#   1. checks the formatting of the C++ sources against .clang-format;
+#   1. checks the formatting of the C++ sources against .clang-format, and the layers' include
+#      rule (scripts/check-layers.sh);
 #   2. configures, builds (warnings are errors) and tests the Release build (preset release);
 #   3. runs the install command as on a machine with only a compiler and CMake, into a temporary
 #      prefix, and checks the installed files;
@@ -81,8 +82,10 @@ check_installed() {
 if [ $release_only = 0 ]; then
   stage "Format: clang-format --dry-run --Werror with .clang-format"
   clang-format --version
-  find app grid products textio tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
-    sort -z | xargs -0 clang-format --dry-run --Werror
+  find app geometry run products textio tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) \
+    -print0 | sort -z | xargs -0 clang-format --dry-run --Werror
+  stage "Layers: scripts/check-layers.sh"
+  bash scripts/check-layers.sh
 fi
 
 stage "Release build and tests"

@@ -87,7 +87,7 @@ tavik_test::Scenario scenario_of(const ArgvCase& c) {
   s.args = c.args;
   s.files_before = {tavik_test::conf(kExample), {"fort.100", kEarlier}};
   s.status = c.status;
-  s.out = c.out == "help" ? app::help_text(app::tavik_program()) : c.out;
+  s.out = c.out == "help" ? tavik::app::help_text(tavik::app::tavik_program()) : c.out;
   if (c.outcome == Outcome::refused) {
     s.err = c.err;
     // Nothing read, created or cut: the two files as they were, and no other.
@@ -373,10 +373,10 @@ std::map<std::string, std::string> man_items(const std::vector<std::string>& sec
 
 // "-n, --namelist=FILE", "--progress": an option as the manual page's items and the help
 // name it.
-std::string tag_of(const app::Option& o) {
+std::string tag_of(const tavik::app::Option& o) {
   std::string tag = o.short_name != 0 ? std::string("-") + o.short_name + ", " : "";
   tag += std::string("--") + o.name;
-  if (o.argument == app::Argument::required) tag += std::string("=") + o.value_name;
+  if (o.argument == tavik::app::Argument::required) tag += std::string("=") + o.value_name;
   return tag;
 }
 
@@ -389,7 +389,7 @@ std::string literal(const std::string& text) {
 // The programs whose table of options, help and manual page must agree.
 struct ProgramCase {
   const char* name;
-  const app::Program& (*program)();
+  const tavik::app::Program& (*program)();
   const char* page;                          // the manual page, in the source tree
   std::vector<std::string> option_sections;  // the sections whose items are the options
   std::set<std::string> exit_statuses;
@@ -401,9 +401,9 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 }
 
 const ProgramCase kPrograms[] = {
-    {"tavik", app::tavik_program, "man/tavik.1", {"OPTIONS"}, {"0", "2", "127"}, TAVIK_EXE},
+    {"tavik", tavik::app::tavik_program, "man/tavik.1", {"OPTIONS"}, {"0", "2", "127"}, TAVIK_EXE},
     {"tavik_grid",
-     app::grid_program,
+     tavik::app::grid_program,
      "man/tavik-grid.1",
      {"PRODUCTS", "OPTIONS"},
      {"0", "1", "2", "127"},
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Manual, ::testing::ValuesIn(kPrograms),
 
 TEST_P(Manual, ListsEveryOptionOfTheTableWithTheHelpsLineAndNoOther) {
   const ProgramCase& c = GetParam();
-  const std::vector<app::Option> options = app::all_options(c.program());
+  const std::vector<tavik::app::Option> options = tavik::app::all_options(c.program());
   const std::string page = source_file(c.page);
   std::map<std::string, std::string> items;
   for (const std::string& section : c.option_sections) {
@@ -431,7 +431,7 @@ TEST_P(Manual, ListsEveryOptionOfTheTableWithTheHelpsLineAndNoOther) {
     items.insert(listed.begin(), listed.end());
   }
   std::set<std::string> tags;
-  for (const app::Option& o : options) {
+  for (const tavik::app::Option& o : options) {
     tags.insert(tag_of(o));
     ASSERT_EQ(items.count(tag_of(o)), 1u) << tag_of(o) << " is not an item of the manual page";
     EXPECT_EQ(items.at(tag_of(o)), std::string(o.help) + ".") << tag_of(o);
@@ -441,7 +441,9 @@ TEST_P(Manual, ListsEveryOptionOfTheTableWithTheHelpsLineAndNoOther) {
   }
 }
 
-TEST_P(Manual, HelpPrintsEveryOptionOfTheTableOnOneLine) {
+// Every option's help after its tag, wrapped at blanks onto lines indented to where it starts,
+// and no line of the help wider than 79 columns (an 80-column terminal, as GNU programs keep).
+TEST_P(Manual, HelpPrintsEveryOptionOfTheTableWithin79Columns) {
   const ProgramCase& c = GetParam();
   if (c.exe == nullptr) GTEST_SKIP() << c.name << " is not built";
   RunOptions o;
@@ -449,12 +451,17 @@ TEST_P(Manual, HelpPrintsEveryOptionOfTheTableOnOneLine) {
   o.args = {"--help"};
   const RunResult r = run_tavik(o);
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, app::help_text(c.program()));
-  for (const app::Option& opt : app::all_options(c.program())) {
+  EXPECT_EQ(r.out, tavik::app::help_text(c.program()));
+  for (const tavik::app::Option& opt : tavik::app::all_options(c.program())) {
     const std::string lead = opt.short_name != 0 ? "" : "    ";
-    const std::regex row("(^|\n)  " + lead + literal(tag_of(opt)) + " +" + literal(opt.help) +
-                         "\n");
+    const std::string help =
+        std::regex_replace(literal(opt.help), std::regex(" "), std::string("(?: |\n +)"));
+    const std::regex row("(^|\n)  " + lead + literal(tag_of(opt)) + " +" + help + "\n");
     EXPECT_TRUE(std::regex_search(r.out, row)) << opt.name << " in\n" << r.out;
+  }
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79u) << line;
   }
 }
 
@@ -484,7 +491,7 @@ std::set<std::string> man_tags(const std::string& page, const std::string& secti
 
 TEST_P(Manual, HelpAndManualNameTheSameEnvironmentAndExitStatuses) {
   const ProgramCase& c = GetParam();
-  const std::string help = app::help_text(c.program());
+  const std::string help = tavik::app::help_text(c.program());
   const std::string page = source_file(c.page);
   EXPECT_EQ(help_list(help, "Environment:"), man_tags(page, "ENVIRONMENT"));
   EXPECT_EQ(help_list(help, "Exit status:"), man_tags(page, "EXIT STATUS"));
@@ -514,7 +521,7 @@ TEST(ManualOfTavik, ManualAndReadmeNameTheVersionOfTheBuild) {
 
 TEST(Readme, ListsEveryOptionOfTheTable) {
   const std::string readme = source_file("README.md");
-  for (const app::Option& o : app::all_options(app::tavik_program())) {
+  for (const tavik::app::Option& o : tavik::app::all_options(tavik::app::tavik_program())) {
     const std::string row = o.short_name != 0
                                 ? std::string("| `-") + o.short_name + "`, `--" + o.name + "` |"
                                 : std::string("| `--") + o.name + "` |";

@@ -14,8 +14,8 @@
 
 namespace {
 
-using textio::detail::compiled_format;
-using textio::detail::FormatOp;
+using tavik::textio::detail::compiled_format;
+using tavik::textio::detail::FormatOp;
 
 // The compiled format in a short notation: "A8 I5.1 end:0", "error:221".
 std::string describe() {
@@ -60,7 +60,7 @@ std::string describe() {
 std::string compile(const std::string& text) {
   auto copy = std::make_unique<char[]>(text.size());
   std::memcpy(copy.get(), text.data(), text.size());
-  textio::format_compile(copy.get(), text.size());
+  tavik::textio::format_compile(copy.get(), text.size());
   return describe();
 }
 
@@ -198,11 +198,11 @@ TEST(FormatCompile, TableOfTexts) {
 
 TEST(FormatCompile, ReadsOnlyTheGivenLength) {
   const char text[] = "(a8,i5)";
-  textio::format_compile(text, 4);  // "(a8,"
+  tavik::textio::format_compile(text, 4);  // "(a8,"
   EXPECT_EQ(describe(), "error:241");
-  textio::format_compile(text, 0);
+  tavik::textio::format_compile(text, 0);
   EXPECT_EQ(describe(), "error:240");
-  textio::format_compile(nullptr, 7);
+  tavik::textio::format_compile(nullptr, 7);
   EXPECT_EQ(describe(), "error:240");
 }
 

@@ -45,22 +45,22 @@ const EchoCase kEdgeCases[] = {
 void put(const Item& item) {
   switch (item.kind) {
     case 'c':
-      textio::format_write_chars(item.chars.data(), item.chars.size());
+      tavik::textio::format_write_chars(item.chars.data(), item.chars.size());
       break;
     case 'i':
-      textio::format_write_int(item.i);
+      tavik::textio::format_write_int(item.i);
       break;
     default:
-      textio::format_write_real(item.x);
+      tavik::textio::format_write_real(item.x);
       break;
   }
 }
 
 void statement(const std::string& format, const std::vector<Item>& items) {
-  textio::format_compile(format.data(), format.size());
-  textio::format_write_begin(100);
+  tavik::textio::format_compile(format.data(), format.size());
+  tavik::textio::format_write_begin(100);
   for (const Item& item : items) put(item);
-  textio::format_write_end();
+  tavik::textio::format_write_end();
 }
 
 // Unit 100 is connected by default to the file "out" of the test's directory; statements are
@@ -74,7 +74,7 @@ class FormatWrite : public tavik_test::TextLayerTest {
   }
   // Everything unit 100 received so far, its stream's buffer included.
   std::string written() {
-    textio::Connection* c = textio::find_unit(100);
+    tavik::textio::Connection* c = tavik::textio::find_unit(100);
     if (c == nullptr) return "";
     std::fflush(c->stream);
     return tavik_test::read_file(path_);
@@ -86,12 +86,12 @@ class FormatWrite : public tavik_test::TextLayerTest {
 TEST_F(FormatWrite, WorkedExampleByteForByte) {
   std::string expected;
   for (const EchoCase& c : kWorkedExample) {
-    textio::set_statement_location(c.line, "TAVIK", 5);
+    tavik::textio::set_statement_location(c.line, "TAVIK", 5);
     statement(c.format, {C(c.label), c.value});
     expected += c.expected + "\n";
   }
   EXPECT_EQ(written(), expected);
-  EXPECT_EQ(textio::find_unit(100)->record_number, 6);
+  EXPECT_EQ(tavik::textio::find_unit(100)->record_number, 6);
 }
 
 TEST_F(FormatWrite, FieldEdgeCases) {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "grid/indices.h"
+#include "run/indices.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 // shows up as too many values rather than a stuck test.
 std::vector<int32_t> taken(int32_t first, int64_t last, std::size_t guard = 16) {
   std::vector<int32_t> values;
-  for (const int32_t i : grid::indices(first, last)) {
+  for (const int32_t i : tavik::run::indices(first, last)) {
     values.push_back(i);
     if (values.size() > guard) break;
   }
@@ -39,13 +39,13 @@ TEST(Indices, EmptyWhenLastIsBeforeFirst) {
   EXPECT_TRUE(taken(1, kMin).empty());               // a negative parameter
   EXPECT_TRUE(taken(2, 1).empty());                  // the inner ring columns of IM = 2
   EXPECT_TRUE(taken(2, int64_t{kMin} - 1).empty());  // IM - 1 for IM = -2147483648
-  EXPECT_EQ(grid::indices(2, int64_t{kMin} - 1).size(), 0);
+  EXPECT_EQ(tavik::run::indices(2, int64_t{kMin} - 1).size(), 0);
 }
 
 TEST(Indices, SizeOfTheLongestLoops) {
-  EXPECT_EQ(grid::indices(1, kMax).size(), int64_t{kMax});          // rows of a 1 x 2147483647 grid
-  EXPECT_EQ(grid::indices(2, int64_t{kMax} - 1).size(), kMax - 2);  // its inner ring columns
-  EXPECT_EQ(grid::indices(kMin, kMax).size(), int64_t{1} << 32);
+  EXPECT_EQ(tavik::run::indices(1, kMax).size(), int64_t{kMax});  // rows of a 1 x 2147483647 grid
+  EXPECT_EQ(tavik::run::indices(2, int64_t{kMax} - 1).size(), kMax - 2);  // its inner ring columns
+  EXPECT_EQ(tavik::run::indices(kMin, kMax).size(), int64_t{1} << 32);
 }
 
 // The whole loop over the rows of a 1 x 2147483647 grid: every row once, the last one
@@ -54,7 +54,7 @@ TEST(Indices, WholeLoopOverTheLargestRowCount) {
   int64_t count = 0;
   int64_t sum = 0;
   int32_t last = 0;
-  for (const int32_t J : grid::indices(1, kMax)) {
+  for (const int32_t J : tavik::run::indices(1, kMax)) {
     ++count;
     sum += J;
     last = J;

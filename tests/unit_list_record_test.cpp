@@ -28,8 +28,8 @@ struct Point {
 };
 
 std::string text_of(const Point& p) {
-  char out[textio::kPointRecordSize];
-  textio::list_record_text(out, p.a, p.b, p.x, p.y);
+  char out[tavik::textio::kPointRecordSize];
+  tavik::textio::list_record_text(out, p.a, p.b, p.x, p.y);
   return std::string(out, sizeof out);
 }
 
@@ -83,22 +83,22 @@ TEST_F(ListRecord, SameTextAsTheStatements) {
   const std::vector<Point> v = points();
   std::string expected;
   for (const Point& p : v) {
-    textio::list_write_begin(100);
-    textio::list_write_int(p.a);
-    textio::list_write_int(p.b);
-    textio::list_write_real(p.x);
-    textio::list_write_real(p.y);
-    textio::list_write_end();
+    tavik::textio::list_write_begin(100);
+    tavik::textio::list_write_int(p.a);
+    tavik::textio::list_write_int(p.b);
+    tavik::textio::list_write_real(p.x);
+    tavik::textio::list_write_real(p.y);
+    tavik::textio::list_write_end();
   }
-  textio::reset_unit_table();  // flushes and closes fort.100
+  tavik::textio::reset_unit_table();  // flushes and closes fort.100
   const std::string written = tavik_test::read_file(path("fort.100"));
   std::string texts;
   for (const Point& p : v) texts += text_of(p);
-  ASSERT_EQ(texts.size(), v.size() * textio::kPointRecordSize);
+  ASSERT_EQ(texts.size(), v.size() * tavik::textio::kPointRecordSize);
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const std::size_t at = i * textio::kPointRecordSize;
-    ASSERT_EQ(texts.substr(at, textio::kPointRecordSize),
-              written.substr(at, textio::kPointRecordSize))
+    const std::size_t at = i * tavik::textio::kPointRecordSize;
+    ASSERT_EQ(texts.substr(at, tavik::textio::kPointRecordSize),
+              written.substr(at, tavik::textio::kPointRecordSize))
         << "point " << i;
   }
   EXPECT_EQ(texts.size(), written.size());

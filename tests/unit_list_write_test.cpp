@@ -36,20 +36,20 @@ class ListWrite : public tavik_test::TextLayerTest {
   }
 
   static void statement(const std::vector<Item>& items) {
-    textio::list_write_begin(100);
+    tavik::textio::list_write_begin(100);
     for (const Item& item : items) {
       if (std::holds_alternative<int32_t>(item)) {
-        textio::list_write_int(std::get<int32_t>(item));
+        tavik::textio::list_write_int(std::get<int32_t>(item));
       } else {
-        textio::list_write_real(std::get<float>(item));
+        tavik::textio::list_write_real(std::get<float>(item));
       }
     }
-    textio::list_write_end();
+    tavik::textio::list_write_end();
   }
 
   // Everything written to unit 100: closing the connections flushes the stream.
   std::string file() {
-    textio::reset_unit_table();
+    tavik::textio::reset_unit_table();
     return tavik_test::read_file(path("fort.100"));
   }
 };
@@ -99,7 +99,7 @@ TEST_F(ListWrite, RecordsOfTheStatements) {
 TEST_F(ListWrite, EveryStatementCountsOneRecord) {
   for (int k = 1; k <= 3; ++k) {
     statement({k, 1, 0.5f, 0.25f});
-    const textio::Connection* c = textio::find_unit(100);
+    const tavik::textio::Connection* c = tavik::textio::find_unit(100);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->record_number, k);
   }
@@ -109,12 +109,12 @@ TEST_F(ListWrite, StatementsOnAConnectedUnitAllocateNothing) {
   statement({1, 1, 12.5f, -97.25f});  // connects unit 100
   const long before = tavik_test::allocation_count();
   for (int k = 0; k < 100; ++k) {
-    textio::list_write_begin(100);
-    textio::list_write_int(k);
-    textio::list_write_int(-k);
-    textio::list_write_real(0.001234f * static_cast<float>(k));
-    textio::list_write_real(360.0f - static_cast<float>(k));
-    textio::list_write_end();
+    tavik::textio::list_write_begin(100);
+    tavik::textio::list_write_int(k);
+    tavik::textio::list_write_int(-k);
+    tavik::textio::list_write_real(0.001234f * static_cast<float>(k));
+    tavik::textio::list_write_real(360.0f - static_cast<float>(k));
+    tavik::textio::list_write_end();
   }
   EXPECT_EQ(tavik_test::allocation_count() - before, 0);
 }
@@ -124,17 +124,17 @@ TEST_F(ListWrite, StatementsOnAConnectedUnitAllocateNothing) {
 TEST_F(ListWrite, RecordBreaksBeforeSeparatorAndLongPieces) {
   const std::string a(77, 'a');
   const std::string c(100, 'c');
-  textio::list_write_begin(100);
-  textio::detail::write_item(a.data(), 77);  // columns 2 to 78
-  textio::detail::write_item("b", 1);        // column 79
-  textio::detail::write_item(" ", 1);        // would be column 80: new record
-  textio::detail::write_item("d", 1);
-  textio::detail::write_record();
-  textio::detail::write_record();             // just ended: nothing
-  textio::detail::write_item(c.data(), 100);  // into an empty record: stays
-  textio::detail::write_item("e", 1);
-  textio::detail::write_record();
-  textio::end_statement();
+  tavik::textio::list_write_begin(100);
+  tavik::textio::detail::write_item(a.data(), 77);  // columns 2 to 78
+  tavik::textio::detail::write_item("b", 1);        // column 79
+  tavik::textio::detail::write_item(" ", 1);        // would be column 80: new record
+  tavik::textio::detail::write_item("d", 1);
+  tavik::textio::detail::write_record();
+  tavik::textio::detail::write_record();             // just ended: nothing
+  tavik::textio::detail::write_item(c.data(), 100);  // into an empty record: stays
+  tavik::textio::detail::write_item("e", 1);
+  tavik::textio::detail::write_record();
+  tavik::textio::end_statement();
   EXPECT_EQ(file(), " " + a + "b\n" + "  d\n" + " " + c + "\n e\n");
 }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "grid/longitude.h"
+#include "geometry/longitude.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ TEST(Longitude, Normalisation) {
       {-97.0f, 97.0f},   {540.0f, 180.0f},  {-179.0f, 179.0f}, {719.0f, 1.0f},
   };
   for (const auto& c : cases) {
-    float got = grid::normalise_longitude(c.in);
+    float got = tavik::geometry::normalise_longitude(c.in);
     EXPECT_EQ(got, c.out) << c.in;
     EXPECT_FALSE(std::signbit(got) && got == 0.0f) << "negative zero from " << c.in;
   }
-  EXPECT_TRUE(std::isnan(grid::normalise_longitude(NAN)));
-  EXPECT_EQ(grid::normalise_longitude(INFINITY), -INFINITY);
-  EXPECT_EQ(grid::normalise_longitude(-INFINITY), -INFINITY);
+  EXPECT_TRUE(std::isnan(tavik::geometry::normalise_longitude(NAN)));
+  EXPECT_EQ(tavik::geometry::normalise_longitude(INFINITY), -INFINITY);
+  EXPECT_EQ(tavik::geometry::normalise_longitude(-INFINITY), -INFINITY);
 }
 
 }  // namespace

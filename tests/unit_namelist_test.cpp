@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/parameters.h"
+#include "run/read_parameters.h"
 #include "support/legacy_texts.h"
 #include "support/namelist_cases.h"
 #include "support/run_tavik.h"
@@ -51,10 +51,11 @@ class NamelistRead : public tavik_test::TextLayerTest {
  protected:
   // Connects unit 1 to NAMELIST_CONF, rewinds it and reads the group.
   static Outcome read_group() {
-    textio::reset_layer();
+    tavik::textio::reset_layer();
     Outcome o;
-    grid::GridParameters p;
-    const tavik_test::Captured r = tavik_test::capture_failure([&p] { grid::read_parameters(p); });
+    tavik::geometry::GridParameters p;
+    const tavik_test::Captured r =
+        tavik_test::capture_failure([&p] { tavik::run::read_parameters(p); });
     o.failed = r.ended();
     o.im = p.IM;
     o.jm = p.JM;
@@ -157,7 +158,7 @@ TEST_F(NamelistRead, NothingIsReadAfterTheEndSign) {
   tavik_test::write_file(path("NAMELIST_CONF"), "&parmconf im = 1 /rest\nnext\n");
   const Outcome o = read_group();
   ASSERT_FALSE(o.failed);
-  textio::Connection* unit = textio::find_unit(1);
+  tavik::textio::Connection* unit = tavik::textio::find_unit(1);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->record_number, 1);
   char rest[16] = {};

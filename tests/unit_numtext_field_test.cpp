@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/numtext_reference.h"
 #include "textio/numtext.h"
+#include "tools/numtext_reference.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(FieldIntoArea, GeneralEditingMatchesTheReference) {
   for (const float x : sample_floats()) {
     for (const Editing& ed : editings) {
       Area area(ed.w);
-      textio::put_g(x, ed.w, ed.d, ed.e, area.data());
+      tavik::textio::put_g(x, ed.w, ed.d, ed.e, area.data());
       const std::string want = ref::fmt_g(x, ed.w, ed.d, ed.e);
       const std::string got = area.field(ed.w);
       if ((got != want || !area.guard_intact()) && ++differed <= 20) {
@@ -93,7 +93,7 @@ TEST(FieldIntoArea, IntegerEditingMatchesTheReference) {
   for (const int32_t v : values) {
     for (const auto& [w, m] : editings) {
       Area area(w);
-      textio::put_i(v, w, m, area.data());
+      tavik::textio::put_i(v, w, m, area.data());
       ASSERT_EQ(area.field(w), ref::fmt_i(v, w, m)) << "I" << w << "." << m << " " << v;
       ASSERT_TRUE(area.guard_intact()) << "I" << w << "." << m << " " << v;
     }

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "support/allocation_count.h"
-#include "support/numtext_reference.h"
 #include "textio/numtext.h"
 #include "textio/numtext_detail.h"
+#include "tools/numtext_reference.h"
 
 namespace {
 
 namespace ref = numtext_reference;
-using textio::fmt_f;
-using textio::fmt_g;
-using textio::fmt_i;
+using tavik::textio::fmt_f;
+using tavik::textio::fmt_g;
+using tavik::textio::fmt_i;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::nanf("");
@@ -189,7 +189,7 @@ const EcvtCase kEcvtCases[] = {
 
 TEST(DigitGenerators, Ecvt) {
   for (const EcvtCase& c : kEcvtCases) {
-    const auto r = textio::detail::ecvt(c.x, c.n);
+    const auto r = tavik::textio::detail::ecvt(c.x, c.n);
     EXPECT_EQ(r.view(), c.digits) << c.x << " n=" << c.n;
     EXPECT_EQ(r.exponent, c.exponent) << c.x << " n=" << c.n;
     EXPECT_EQ(r.negative, std::signbit(c.x)) << c.x;
@@ -222,7 +222,7 @@ const FcvtCase kFcvtCases[] = {
 
 TEST(DigitGenerators, Fcvt) {
   for (const FcvtCase& c : kFcvtCases) {
-    const auto r = textio::detail::fcvt(c.x, c.q);
+    const auto r = tavik::textio::detail::fcvt(c.x, c.q);
     EXPECT_EQ(r.view(), c.digits) << c.x << " q=" << c.q;
     EXPECT_EQ(r.exponent, c.p) << c.x << " q=" << c.q;
     EXPECT_EQ(r.negative, std::signbit(c.x)) << c.x;
@@ -243,15 +243,15 @@ TEST(DigitGenerators, ConvInt) {
                {INT32_MIN, "2147483648"},
                {INT32_MAX, "2147483647"}};
   for (const auto& c : cases) {
-    const auto r = textio::detail::conv_int(c.v);
+    const auto r = tavik::textio::detail::conv_int(c.v);
     EXPECT_EQ(r.view(), c.digits) << c.v;
     EXPECT_EQ(r.negative, c.v < 0) << c.v;
   }
 }
 
 TEST(DigitGenerators, PutBuf) {
-  using textio::detail::put_buf;
-  using textio::detail::Sign;
+  using tavik::textio::detail::put_buf;
+  using tavik::textio::detail::Sign;
   const struct {
     int w;
     Sign sign;
@@ -358,14 +358,14 @@ TEST(SampledComparison, GeneratorsMatchTheReferenceOnDoubles) {
       const ref::Expansion e = ref::expand(x);
       const int n = 1 + static_cast<int>(gen() % 25);
       const int q = static_cast<int>(gen() % 40);
-      const auto ge = textio::detail::ecvt(x, n);
+      const auto ge = tavik::textio::detail::ecvt(x, n);
       const ref::Ecvt re = ref::ecvt(e, n);
       if ((ge.view() != re.digits || ge.exponent != re.exponent) && ++differed <= 10) {
         ADD_FAILURE() << "ecvt " << x << " n=" << n << ": " << ge.view() << " " << ge.exponent
                       << " want " << re.digits << " " << re.exponent;
       }
       if (std::fabs(x) > 1e30) continue;  // fcvt of huge values: 10^30 digits and more
-      const auto gf = textio::detail::fcvt(x, q);
+      const auto gf = tavik::textio::detail::fcvt(x, q);
       const ref::Fcvt rf = ref::fcvt(e, q);
       if ((gf.view() != rf.digits || gf.exponent != rf.p) && ++differed <= 10) {
         ADD_FAILURE() << "fcvt " << x << " q=" << q << ": " << gf.view() << " " << gf.exponent

@@ -47,13 +47,13 @@ struct Step {
 
 void run_steps(int64_t total, const std::vector<Step>& steps, const std::string& erase) {
   Capture capture;
-  app::ProgressLine line(capture.fd(), "tavik", test_clock);
-  const grid::ProgressObserver observer = line.observer();
+  tavik::app::ProgressLine line(capture.fd(), "tavik", test_clock);
+  const tavik::run::ProgressObserver observer = line.observer();
   std::string expected;
   for (const Step& step : steps) {
     now = step.time;
     const int64_t next = observer.reached(observer.context, step.written, total);
-    EXPECT_EQ(next, step.written + app::ProgressLine::kRecordsPerLook) << "at " << step.time;
+    EXPECT_EQ(next, step.written + tavik::app::ProgressLine::kRecordsPerLook) << "at " << step.time;
     expected += step.bytes;
     EXPECT_EQ(capture.bytes(), expected) << "at " << step.time;
   }
@@ -106,8 +106,8 @@ TEST(ProgressLine, ARunShorterThanTheIntervalWritesNothing) {
 TEST(ProgressLine, ADescriptorThatCannotBeWrittenLeavesErrnoAsItWas) {
   const int fd = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(fd, 0);
-  app::ProgressLine line(fd, "tavik", test_clock);
-  const grid::ProgressObserver observer = line.observer();
+  tavik::app::ProgressLine line(fd, "tavik", test_clock);
+  const tavik::run::ProgressObserver observer = line.observer();
   now = 0;
   observer.reached(observer.context, 0, 100000);
   now = 1;

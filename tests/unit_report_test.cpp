@@ -36,8 +36,8 @@ class Report : public tavik_test::TextLayerTest {
 // What one statement that fails with `code` writes, and how the run ends.
 tavik_test::Captured failure_of(const char* statement, int32_t unit, int32_t code) {
   return capture_failure([=] {
-    textio::begin_statement(statement, unit);
-    textio::report_failure(code);
+    tavik::textio::begin_statement(statement, unit);
+    tavik::textio::report_failure(code);
   });
 }
 
@@ -75,15 +75,17 @@ const TextCase kErrtxt[] = {
 };
 
 TEST_F(Report, ErrtxtRows) {
-  for (const TextCase& c : kErrtxt) EXPECT_STREQ(textio::error_text(c.code), c.text) << c.code;
+  for (const TextCase& c : kErrtxt)
+    EXPECT_STREQ(tavik::textio::error_text(c.code), c.text) << c.code;
 }
 
 TEST_F(Report, ErrorTextOutsideTheTable) {
-  EXPECT_STREQ(textio::error_text(0), " ");
-  EXPECT_STREQ(textio::error_text(2), "No such file or directory");
-  EXPECT_STREQ(textio::error_text(28), "No space left on device");
-  EXPECT_STREQ(textio::error_text(257), "get_iostat_msg: iostat value 257 is out of range");
-  EXPECT_STREQ(textio::error_text(100000), "get_iostat_msg: iostat value 100000 is out of range");
+  EXPECT_STREQ(tavik::textio::error_text(0), " ");
+  EXPECT_STREQ(tavik::textio::error_text(2), "No such file or directory");
+  EXPECT_STREQ(tavik::textio::error_text(28), "No space left on device");
+  EXPECT_STREQ(tavik::textio::error_text(257), "get_iostat_msg: iostat value 257 is out of range");
+  EXPECT_STREQ(tavik::textio::error_text(100000),
+               "get_iostat_msg: iostat value 100000 is out of range");
 }
 
 // The Japanese rows the system's statements can meet, as UTF-8; the expected EUC-JP bytes
@@ -104,25 +106,25 @@ const TextCase kKanjitxt[] = {
 TEST_F(Report, KanjitxtRowsInEucJpWhenLangIsJapan) {
   setenv("LANG", "japan", 1);
   for (const TextCase& c : kKanjitxt) {
-    EXPECT_EQ(textio::error_text(c.code), tavik_test::to_euc_jp(c.text)) << c.code;
+    EXPECT_EQ(tavik::textio::error_text(c.code), tavik_test::to_euc_jp(c.text)) << c.code;
   }
   // Rows without a Japanese text of their own, and the rows past the second table, keep errtxt.
-  EXPECT_STREQ(textio::error_text(201), "illegal value for specifier");
-  EXPECT_STREQ(textio::error_text(255), "illegal asynchronous I/O operation");
-  EXPECT_STREQ(textio::error_text(256), "POS can only be specified for a 'STREAM' file");
-  EXPECT_STREQ(textio::error_text(2), "No such file or directory");
+  EXPECT_STREQ(tavik::textio::error_text(201), "illegal value for specifier");
+  EXPECT_STREQ(tavik::textio::error_text(255), "illegal asynchronous I/O operation");
+  EXPECT_STREQ(tavik::textio::error_text(256), "POS can only be specified for a 'STREAM' file");
+  EXPECT_STREQ(tavik::textio::error_text(2), "No such file or directory");
 }
 
 TEST_F(Report, LangIsConsultedAtEveryCallAndMustBeExactlyJapan) {
   const std::string japanese = tavik_test::to_euc_jp("データ変換誤り");
   for (const char* other : {"", "japan ", "Japan", "ja_JP.eucJP", "japanese", "C"}) {
     setenv("LANG", other, 1);
-    EXPECT_STREQ(textio::error_text(231), "error on data conversion") << '"' << other << '"';
+    EXPECT_STREQ(tavik::textio::error_text(231), "error on data conversion") << '"' << other << '"';
   }
   setenv("LANG", "japan", 1);
-  EXPECT_EQ(textio::error_text(231), japanese);
+  EXPECT_EQ(tavik::textio::error_text(231), japanese);
   unsetenv("LANG");
-  EXPECT_STREQ(textio::error_text(231), "error on data conversion");
+  EXPECT_STREQ(tavik::textio::error_text(231), "error on data conversion");
 }
 
 // ---- report_failure -----------------------------------------------------------------------
@@ -135,11 +137,12 @@ TEST_F(Report, TableCodeWithoutUnitLine) {
 }
 
 TEST_F(Report, HostErrorFormOnTheFirstEchoLine) {
-  textio::set_statement_location(197, "TAVIK", 5);
+  tavik::textio::set_statement_location(197, "TAVIK", 5);
   auto r = capture_failure([] {
-    textio::begin_statement("formatted write", 6);
-    textio::prepare_transfer(6, textio::Form::formatted, textio::Direction::write);
-    textio::report_failure(ENOSPC);
+    tavik::textio::begin_statement("formatted write", 6);
+    tavik::textio::prepare_transfer(6, tavik::textio::Form::formatted,
+                                    tavik::textio::Direction::write);
+    tavik::textio::report_failure(ENOSPC);
   });
   EXPECT_EQ(r.status, 127);
   EXPECT_EQ(r.err,
@@ -152,11 +155,11 @@ TEST_F(Report, HostErrorFormOnTheFirstEchoLine) {
 TEST_F(Report, UnconnectedUnitShowsTheFileTextWithItsGivenLength) {
   // The text is shown exactly as passed: blanks kept, nothing past the given length.
   static const char text[] = "  NAMELIST_CONF   tail";
-  textio::set_statement_location(102, "TAVIK", 5);
+  tavik::textio::set_statement_location(102, "TAVIK", 5);
   auto r = capture_failure([] {
-    textio::begin_statement("OPEN", 1);
-    textio::set_statement_file(text, 18);
-    textio::report_failure(209);
+    tavik::textio::begin_statement("OPEN", 1);
+    tavik::textio::set_statement_file(text, 18);
+    tavik::textio::report_failure(209);
   });
   EXPECT_EQ(r.err,
             "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
@@ -166,17 +169,17 @@ TEST_F(Report, UnconnectedUnitShowsTheFileTextWithItsGivenLength) {
 
 TEST_F(Report, BeginStatementClearsTheFileText) {
   auto r = capture_failure([] {
-    textio::begin_statement("OPEN", 1);
-    textio::set_statement_file("x", 1);
-    textio::end_statement();
-    textio::begin_statement("REWIND", 1);
-    textio::report_failure(212);
+    tavik::textio::begin_statement("OPEN", 1);
+    tavik::textio::set_statement_file("x", 1);
+    tavik::textio::end_statement();
+    tavik::textio::begin_statement("REWIND", 1);
+    tavik::textio::report_failure(212);
   });
   EXPECT_EQ(r.err, table_report(212, "REWIND", 1, "invalid unit number", "", 104));
 }
 
 TEST_F(Report, LocationUsesTheGivenLengthAndStaysUntilReplaced) {
-  textio::set_statement_location(-7, "TAVIKFOO", 5);
+  tavik::textio::set_statement_location(-7, "TAVIKFOO", 5);
   auto first = failure_of("namelist read", 1, 231);
   EXPECT_EQ(first.err, table_report(231, "namelist read", 1, "error on data conversion", "", -7));
   auto second = failure_of("list-directed write", 110, 300);
@@ -198,10 +201,10 @@ TEST_F(Report, JapaneseHeadlineOnlyForTableCodes) {
 
 TEST_F(Report, NestedStatementGivesBackTheEnclosingContext) {
   auto r = capture_failure([] {
-    textio::begin_statement("namelist read", 1);
-    textio::begin_statement("formatted write", 6);
-    textio::end_statement();
-    textio::report_failure(245);
+    tavik::textio::begin_statement("namelist read", 1);
+    tavik::textio::begin_statement("formatted write", 6);
+    tavik::textio::end_statement();
+    tavik::textio::report_failure(245);
   });
   EXPECT_EQ(r.err,
             table_report(245, "namelist read", 1, "syntax error within group definition", "", 104));
@@ -209,10 +212,10 @@ TEST_F(Report, NestedStatementGivesBackTheEnclosingContext) {
 
 TEST_F(Report, OutermostEndLeavesTheContext) {
   auto r = capture_failure([] {
-    textio::begin_statement("list-directed write", 110);
-    textio::end_statement();
-    textio::end_statement();
-    textio::report_failure(210);
+    tavik::textio::begin_statement("list-directed write", 110);
+    tavik::textio::end_statement();
+    tavik::textio::end_statement();
+    tavik::textio::report_failure(210);
   });
   EXPECT_EQ(r.err, table_report(210, "list-directed write", 110, "dynamic memory allocation failed",
                                 "", 104));
@@ -222,9 +225,9 @@ TEST_F(Report, AFailedStatementDoesNotNestTheNextOne) {
   // After a report that handed control back, the next statement is an outermost one again.
   failure_of("namelist read", 1, 231);
   auto r = capture_failure([] {
-    textio::begin_statement("formatted write", 6);
-    textio::end_statement();
-    textio::report_failure(204);
+    tavik::textio::begin_statement("formatted write", 6);
+    tavik::textio::end_statement();
+    tavik::textio::report_failure(204);
   });
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
             "PGFIO-F-204/formatted write/unit=6/illegal use of a read-only file.");
@@ -233,10 +236,11 @@ TEST_F(Report, AFailedStatementDoesNotNestTheNextOne) {
 // ---- end_after_failure and the terminator ----------------------------------------------------
 
 TEST_F(Report, EndAfterFailureWritesTheProcessNumberLine) {
-  auto with = capture_failure([] { textio::end_after_failure("ALLOCATE: 8 bytes requested"); });
+  auto with =
+      capture_failure([] { tavik::textio::end_after_failure("ALLOCATE: 8 bytes requested"); });
   EXPECT_EQ(with.status, 127);
   EXPECT_EQ(with.err, "0: ALLOCATE: 8 bytes requested\n");
-  auto without = capture_failure([] { textio::end_after_failure(nullptr); });
+  auto without = capture_failure([] { tavik::textio::end_after_failure(nullptr); });
   EXPECT_EQ(without.status, 127);
   EXPECT_EQ(without.err, "");
 }
@@ -246,8 +250,8 @@ void returning_terminator(int) {}
 TEST(ReportDeath, TerminatorThatReturnsAborts) {
   EXPECT_DEATH(
       {
-        textio::set_failure_terminator(returning_terminator);
-        textio::end_after_failure(nullptr);
+        tavik::textio::set_failure_terminator(returning_terminator);
+        tavik::textio::end_after_failure(nullptr);
       },
       "");
 }
@@ -255,8 +259,8 @@ TEST(ReportDeath, TerminatorThatReturnsAborts) {
 TEST(ReportDeath, DefaultEndIsAnExitWithStatus127) {
   EXPECT_EXIT(
       {
-        textio::begin_statement("namelist read", 1);
-        textio::report_failure(229);
+        tavik::textio::begin_statement("namelist read", 1);
+        tavik::textio::report_failure(229);
       },
       ::testing::ExitedWithCode(127), "PGFIO-F-229/namelist read/unit=1/");
 }
@@ -264,12 +268,12 @@ TEST(ReportDeath, DefaultEndIsAnExitWithStatus127) {
 // ---- allocate_field -----------------------------------------------------------------------
 
 TEST_F(Report, EmptyFieldsAreValidDistinctStorage) {
-  void* a = textio::allocate_field(0, 4);
-  void* b = textio::allocate_field(-40000, 4);
+  void* a = tavik::textio::allocate_field(0, 4);
+  void* b = tavik::textio::allocate_field(-40000, 4);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_NE(a, b);
-  auto* f = static_cast<float*>(textio::allocate_field(3, 4));
+  auto* f = static_cast<float*>(tavik::textio::allocate_field(3, 4));
   f[0] = 1.0f;
   f[2] = 2.0f;
   EXPECT_EQ(f[0] + f[2], 3.0f);

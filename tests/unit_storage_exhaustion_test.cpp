@@ -26,7 +26,7 @@ TEST_F(StorageExhaustion, TheAllocatorsHandlerIsInstalled) {
 TEST_F(StorageExhaustion, InsideAStatementTheStatementFailsWith210) {
   at(120);
   const Captured c = capture_failure([] {
-    textio::begin_statement("list-directed write", 100);
+    tavik::textio::begin_statement("list-directed write", 100);
     std::get_new_handler()();
   });
   EXPECT_EQ(c.status, 127);
@@ -36,8 +36,8 @@ TEST_F(StorageExhaustion, InsideAStatementTheStatementFailsWith210) {
 TEST_F(StorageExhaustion, BetweenStatementsTheMessageAlone) {
   at(120);
   const Captured c = capture_failure([] {
-    textio::begin_statement("list-directed write", 100);
-    textio::end_statement();
+    tavik::textio::begin_statement("list-directed write", 100);
+    tavik::textio::end_statement();
     std::get_new_handler()();
   });
   EXPECT_EQ(c.status, 127);
@@ -52,7 +52,7 @@ TEST_F(StorageExhaustion, AFailingContainerAllocationIsReported) {
   at(120);
   bool threw_bad_alloc = false;
   const Captured c = capture_failure([&threw_bad_alloc] {
-    textio::begin_statement("list-directed write", 100);
+    tavik::textio::begin_statement("list-directed write", 100);
     std::vector<char> v;
     try {
       v.reserve(std::size_t{1} << 60);

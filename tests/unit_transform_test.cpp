@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "grid/transform.h"
+#include "geometry/transform.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ Fields transform(const Grid& g) {
   const size_t n = static_cast<size_t>(g.IM) * static_cast<size_t>(g.JM);
   f.lat.assign(n, flt(kSentinel));
   f.lon.assign(n, flt(kSentinel));
-  grid::geographic(f.lat.data(), f.lon.data(), g.IM, g.JM, g.DLMD, g.DPHD, g.TLM0D, g.TPH0D);
+  tavik::geometry::geographic(f.lat.data(), f.lon.data(), g.IM, g.JM, g.DLMD, g.DPHD, g.TLM0D,
+                              g.TPH0D);
   return f;
 }
 
@@ -402,7 +403,7 @@ TEST(TransformSpecial, EmptyGridWritesNothing) {
   for (const auto& s : sizes) {
     SCOPED_TRACE(testing::Message() << s[0] << " x " << s[1]);
     std::vector<float> lat(64, flt(kSentinel)), lon(64, flt(kSentinel));
-    grid::geographic(lat.data(), lon.data(), s[0], s[1], 1.0f, 1.0f, 0.0f, 45.0f);
+    tavik::geometry::geographic(lat.data(), lon.data(), s[0], s[1], 1.0f, 1.0f, 0.0f, 45.0f);
     for (size_t k = 0; k < lat.size(); ++k) {
       ASSERT_EQ(bits(lat[k]), kSentinel);
       ASSERT_EQ(bits(lon[k]), kSentinel);

@@ -19,16 +19,16 @@
 
 namespace {
 
+using tavik::textio::Access;
+using tavik::textio::Action;
+using tavik::textio::Connection;
+using tavik::textio::Direction;
+using tavik::textio::Form;
+using tavik::textio::OpenSpecifiers;
+using tavik::textio::Specifier;
 using tavik_test::capture_failure;
 using tavik_test::read_file;
 using tavik_test::write_file;
-using textio::Access;
-using textio::Action;
-using textio::Connection;
-using textio::Direction;
-using textio::Form;
-using textio::OpenSpecifiers;
-using textio::Specifier;
 
 Specifier text(const char* s) {
   return {s, std::char_traits<char>::length(s)};
@@ -43,9 +43,9 @@ class Units : public tavik_test::TextLayerTest {
   }
 
   static Connection& write_prepared(int32_t unit) {
-    textio::begin_statement("list-directed write", unit);
-    Connection& c = textio::prepare_transfer(unit, Form::formatted, Direction::write);
-    textio::end_statement();
+    tavik::textio::begin_statement("list-directed write", unit);
+    Connection& c = tavik::textio::prepare_transfer(unit, Form::formatted, Direction::write);
+    tavik::textio::end_statement();
     return c;
   }
 
@@ -68,7 +68,7 @@ TEST_F(Units, StandardUnitsExistFromTheStart) {
                                    {-5, stdin, "stdin ", Action::read},
                                    {-6, stdout, "stdout ", Action::write}};
   for (const StandardUnit& s : expected) {
-    const Connection* c = textio::find_unit(s.unit);
+    const Connection* c = tavik::textio::find_unit(s.unit);
     ASSERT_NE(c, nullptr) << s.unit;
     EXPECT_EQ(c->stream, s.stream);
     EXPECT_EQ(c->name, s.name);
@@ -79,7 +79,8 @@ TEST_F(Units, StandardUnitsExistFromTheStart) {
     EXPECT_EQ(c->record_number, 0);
     EXPECT_FALSE(c->truncate_pending);
   }
-  for (int32_t unit : {1, 7, 100, 110, -1}) EXPECT_EQ(textio::find_unit(unit), nullptr) << unit;
+  for (int32_t unit : {1, 7, 100, 110, -1})
+    EXPECT_EQ(tavik::textio::find_unit(unit), nullptr) << unit;
 }
 
 TEST_F(Units, ConnectStatementOfTheSystem) {
@@ -87,18 +88,18 @@ TEST_F(Units, ConnectStatementOfTheSystem) {
   OpenSpecifiers o;
   o.file = {"NAMELIST_CONF", 13};
   o.status = {"OLD", 3};
-  textio::open_unit(1, o);
-  textio::rewind_unit(1);
-  const Connection* c = textio::find_unit(1);
+  tavik::textio::open_unit(1, o);
+  tavik::textio::rewind_unit(1);
+  const Connection* c = tavik::textio::find_unit(1);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->name, "NAMELIST_CONF");
   EXPECT_EQ(c->access, Access::sequential);
   EXPECT_EQ(c->form, Form::formatted);
   EXPECT_EQ(c->action, Action::readwrite);
-  EXPECT_EQ(c->blank, textio::BlankMode::null);
-  EXPECT_EQ(c->delim, textio::DelimMode::none);
+  EXPECT_EQ(c->blank, tavik::textio::BlankMode::null);
+  EXPECT_EQ(c->delim, tavik::textio::DelimMode::none);
   EXPECT_TRUE(c->pad);
-  EXPECT_EQ(c->position, textio::Position::asis);
+  EXPECT_EQ(c->position, tavik::textio::Position::asis);
   EXPECT_EQ(c->record_number, 0);
   EXPECT_TRUE(c->truncate_pending);
   EXPECT_TRUE(c->named);
@@ -203,41 +204,41 @@ const SpecifierCase kSpecifierCases[] = {
 
 TEST_F(Units, SpecifierResolution) {
   for (const SpecifierCase& c : kSpecifierCases) {
-    textio::reset_unit_table();
-    const std::string got = headline([&] { textio::open_unit(c.unit, c.specifiers); });
+    tavik::textio::reset_unit_table();
+    const std::string got = headline([&] { tavik::textio::open_unit(c.unit, c.specifiers); });
     if (c.code == 0) {
       EXPECT_EQ(got, "") << c.what;
-      EXPECT_NE(textio::find_unit(c.unit), nullptr) << c.what;
+      EXPECT_NE(tavik::textio::find_unit(c.unit), nullptr) << c.what;
     } else {
       const std::string expected = "PGFIO-F-" + std::to_string(c.code) +
                                    "/OPEN/unit=" + std::to_string(c.unit) + "/" +
-                                   textio::error_text(c.code) + ".";
+                                   tavik::textio::error_text(c.code) + ".";
       EXPECT_EQ(got, expected) << c.what;
       if (c.unit >= 0) {
-        EXPECT_EQ(textio::find_unit(c.unit), nullptr) << c.what;
+        EXPECT_EQ(tavik::textio::find_unit(c.unit), nullptr) << c.what;
       }
     }
   }
 }
 
 TEST_F(Units, ResolvedProperties) {
-  textio::open_unit(7, specifiers({{"file", "b"},
-                                   {"status", "REPLACE"},
-                                   {"action", "write"},
-                                   {"blank", "zero"},
-                                   {"delim", "quote"},
-                                   {"pad", "no"},
-                                   {"dispose", "delete"}}));
-  const Connection* c = textio::find_unit(7);
+  tavik::textio::open_unit(7, specifiers({{"file", "b"},
+                                          {"status", "REPLACE"},
+                                          {"action", "write"},
+                                          {"blank", "zero"},
+                                          {"delim", "quote"},
+                                          {"pad", "no"},
+                                          {"dispose", "delete"}}));
+  const Connection* c = tavik::textio::find_unit(7);
   EXPECT_EQ(c->action, Action::write);
-  EXPECT_EQ(c->blank, textio::BlankMode::zero);
-  EXPECT_EQ(c->delim, textio::DelimMode::quote);
+  EXPECT_EQ(c->blank, tavik::textio::BlankMode::zero);
+  EXPECT_EQ(c->delim, tavik::textio::DelimMode::quote);
   EXPECT_FALSE(c->pad);
   EXPECT_TRUE(c->delete_at_close);
   EXPECT_FALSE(c->truncate_pending);  // REPLACE has emptied the file already
 
-  textio::open_unit(8, with_recl(specifiers({{"file", "d"}, {"access", "DIRECT"}}), 16));
-  c = textio::find_unit(8);
+  tavik::textio::open_unit(8, with_recl(specifiers({{"file", "d"}, {"access", "DIRECT"}}), 16));
+  c = tavik::textio::find_unit(8);
   EXPECT_EQ(c->access, Access::direct);
   EXPECT_EQ(c->form, Form::unformatted);
   EXPECT_EQ(c->recl, 16);
@@ -247,18 +248,18 @@ TEST_F(Units, ResolvedProperties) {
 TEST_F(Units, StatusRules) {
   write_file("existing", "old text\n");
   EXPECT_EQ(headline([] {
-              textio::open_unit(7, specifiers({{"file", "existing"}, {"status", "NEW"}}));
+              tavik::textio::open_unit(7, specifiers({{"file", "existing"}, {"status", "NEW"}}));
             }),
             "PGFIO-F-208/OPEN/unit=7/'NEW' specified for file which already exists.");
   EXPECT_EQ(read_file("existing"), "old text\n");
 
-  textio::open_unit(7, specifiers({{"file", "fresh"}, {"status", "NEW"}}));
+  tavik::textio::open_unit(7, specifiers({{"file", "fresh"}, {"status", "NEW"}}));
   EXPECT_EQ(read_file("fresh"), "");
-  textio::open_unit(8, specifiers({{"file", "existing"}, {"status", "REPLACE"}}));
+  tavik::textio::open_unit(8, specifiers({{"file", "existing"}, {"status", "REPLACE"}}));
   EXPECT_EQ(read_file("existing"), "");
 
-  textio::open_unit(9, specifiers({{"status", "SCRATCH"}}));
-  const Connection* s = textio::find_unit(9);
+  tavik::textio::open_unit(9, specifiers({{"status", "SCRATCH"}}));
+  const Connection* s = tavik::textio::find_unit(9);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->scratch);
   EXPECT_FALSE(s->named);
@@ -270,9 +271,9 @@ TEST_F(Units, StatusRules) {
 
 TEST_F(Units, AppendPositionsAtTheEndAndNeverCuts) {
   write_file("log", "first\n");
-  textio::open_unit(7, specifiers({{"file", "log"}, {"access", "APPEND"}}));
+  tavik::textio::open_unit(7, specifiers({{"file", "log"}, {"access", "APPEND"}}));
   Connection& c = write_prepared(7);
-  EXPECT_EQ(c.position, textio::Position::append);
+  EXPECT_EQ(c.position, tavik::textio::Position::append);
   put(c, "second\n");
   ASSERT_EQ(std::fflush(c.stream), 0);
   EXPECT_EQ(read_file("log"), "first\nsecond\n");
@@ -280,25 +281,25 @@ TEST_F(Units, AppendPositionsAtTheEndAndNeverCuts) {
 
 TEST_F(Units, FileNameIsTrimmedAndConnectedOnce) {
   write_file("conf", "x\n");
-  textio::open_unit(7, specifiers({{"file", "  conf  "}, {"status", "OLD"}}));
-  EXPECT_EQ(textio::find_unit(7)->name, "conf");
+  tavik::textio::open_unit(7, specifiers({{"file", "  conf  "}, {"status", "OLD"}}));
+  EXPECT_EQ(tavik::textio::find_unit(7)->name, "conf");
   // The same name on another unit.
   EXPECT_EQ(headline([] {
-              textio::open_unit(8, specifiers({{"file", "conf "}}));
+              tavik::textio::open_unit(8, specifiers({{"file", "conf "}}));
             }),
             "PGFIO-F-207/OPEN/unit=8/file is already connected to another unit.");
   // The same unit and name again: only blank mode and position change; other changes conflict.
-  textio::open_unit(7, specifiers({{"file", "conf"}, {"blank", "ZERO"}}));
-  EXPECT_EQ(textio::find_unit(7)->blank, textio::BlankMode::zero);
+  tavik::textio::open_unit(7, specifiers({{"file", "conf"}, {"blank", "ZERO"}}));
+  EXPECT_EQ(tavik::textio::find_unit(7)->blank, tavik::textio::BlankMode::zero);
   EXPECT_EQ(headline([] {
-              textio::open_unit(7, specifiers({{"file", "conf"}, {"form", "UNFORMATTED"}}));
+              tavik::textio::open_unit(7, specifiers({{"file", "conf"}, {"form", "UNFORMATTED"}}));
             }),
             "PGFIO-F-202/OPEN/unit=7/conflicting specifiers.");
   // Another name: the old connection is closed and the unit connected anew.
-  textio::open_unit(7, specifiers({{"file", "other"}}));
-  EXPECT_EQ(textio::find_unit(7)->name, "other");
-  textio::open_unit(8, specifiers({{"file", "conf"}}));
-  EXPECT_EQ(textio::find_unit(8)->name, "conf");
+  tavik::textio::open_unit(7, specifiers({{"file", "other"}}));
+  EXPECT_EQ(tavik::textio::find_unit(7)->name, "other");
+  tavik::textio::open_unit(8, specifiers({{"file", "conf"}}));
+  EXPECT_EQ(tavik::textio::find_unit(8)->name, "conf");
 }
 
 // ---- Default connection and the transfer rules ------------------------------------------
@@ -351,15 +352,15 @@ TEST_F(Units, ExistingRecordFileIsCutInPlaceAtTheFirstWrite) {
 
 TEST_F(Units, WriteAfterReadsCutsOffThePartNotRead) {
   write_file("data", "a\nb\nc\nd\n");
-  textio::open_unit(7, specifiers({{"file", "data"}, {"status", "OLD"}}));
-  textio::begin_statement("namelist read", 7);
-  Connection& c = textio::prepare_transfer(7, Form::formatted, Direction::read);
+  tavik::textio::open_unit(7, specifiers({{"file", "data"}, {"status", "OLD"}}));
+  tavik::textio::begin_statement("namelist read", 7);
+  Connection& c = tavik::textio::prepare_transfer(7, Form::formatted, Direction::read);
   for (int line = 0; line < 2; ++line) {
     ++c.record_number;
     while (std::getc(c.stream) != '\n') {
     }
   }
-  textio::end_statement();
+  tavik::textio::end_statement();
   EXPECT_EQ(&write_prepared(7), &c);
   EXPECT_EQ(c.record_number, 3);
   EXPECT_EQ(read_file("data"), "a\nb\n");
@@ -373,7 +374,7 @@ TEST_F(Units, RewindRestartsRecordsAndCutsAtTheNextWrite) {
   put(c, " one\n");
   write_prepared(100);
   put(c, " two\n");
-  textio::rewind_unit(100);
+  tavik::textio::rewind_unit(100);
   EXPECT_EQ(c.record_number, 0);
   EXPECT_EQ(c.last_direction, Direction::none);
   EXPECT_TRUE(c.truncate_pending);
@@ -387,22 +388,22 @@ TEST_F(Units, RewindRestartsRecordsAndCutsAtTheNextWrite) {
 }
 
 TEST_F(Units, RewindOfAnUnconnectedUnitDoesNothing) {
-  textio::rewind_unit(42);
-  EXPECT_EQ(textio::find_unit(42), nullptr);
-  EXPECT_EQ(headline([] { textio::rewind_unit(-6); }),
+  tavik::textio::rewind_unit(42);
+  EXPECT_EQ(tavik::textio::find_unit(42), nullptr);
+  EXPECT_EQ(headline([] { tavik::textio::rewind_unit(-6); }),
             "PGFIO-F-212/REWIND/unit=-6/invalid unit number.");
 }
 
 TEST_F(Units, ReadOnADeviceRestartsRecords) {
-  textio::open_unit(7, specifiers({{"file", "/dev/null"}}));
-  Connection* c = textio::find_unit(7);
+  tavik::textio::open_unit(7, specifiers({{"file", "/dev/null"}}));
+  Connection* c = tavik::textio::find_unit(7);
   EXPECT_TRUE(c->device);
   EXPECT_FALSE(c->truncate_pending);
   write_prepared(7);
   write_prepared(7);
   EXPECT_EQ(c->record_number, 2);
-  textio::begin_statement("namelist read", 7);
-  textio::prepare_transfer(7, Form::formatted, Direction::read);
+  tavik::textio::begin_statement("namelist read", 7);
+  tavik::textio::prepare_transfer(7, Form::formatted, Direction::read);
   EXPECT_EQ(c->record_number, 0);
   EXPECT_EQ(c->last_direction, Direction::none);
   EXPECT_FALSE(c->truncate_pending);
@@ -435,12 +436,12 @@ TEST_F(Units, TransferChecks) {
        false, ""},
   };
   for (const CheckCase& k : cases) {
-    textio::reset_unit_table();
-    textio::open_unit(7, k.specifiers);
-    textio::find_unit(7)->eof_seen = k.eof_seen;
+    tavik::textio::reset_unit_table();
+    tavik::textio::open_unit(7, k.specifiers);
+    tavik::textio::find_unit(7)->eof_seen = k.eof_seen;
     EXPECT_EQ(headline([&] {
-                textio::begin_statement("t", 7);
-                textio::prepare_transfer(7, k.form, k.direction);
+                tavik::textio::begin_statement("t", 7);
+                tavik::textio::prepare_transfer(7, k.form, k.direction);
               }),
               k.headline)
         << k.what;
@@ -450,8 +451,8 @@ TEST_F(Units, TransferChecks) {
 
 TEST_F(Units, StandardOutputUnitRefusesReads) {
   EXPECT_EQ(headline([] {
-              textio::begin_statement("namelist read", 6);
-              textio::prepare_transfer(6, Form::formatted, Direction::read);
+              tavik::textio::begin_statement("namelist read", 6);
+              tavik::textio::prepare_transfer(6, Form::formatted, Direction::read);
             }),
             "PGFIO-F-214/namelist read/unit=6/READ not allowed for write-only file.");
 }
@@ -464,27 +465,27 @@ TEST_F(Units, FailedDefaultConnectionLeavesNoUnit) {
             "PGFIO/stdio: No such file or directory\n"
             "PGFIO-F-/list-directed write/unit=100/error code returned by host stdio - 2.\n"
             " In source file TAVIK, at line number 50\n");
-  EXPECT_EQ(textio::find_unit(100), nullptr);
+  EXPECT_EQ(tavik::textio::find_unit(100), nullptr);
   unsetenv("FOR100");
   EXPECT_EQ(write_prepared(100).name, "fort.100");
 }
 
 TEST_F(Units, DefaultConnectionForAReadNeedsTheFile) {
   EXPECT_EQ(headline([] {
-              textio::begin_statement("namelist read", 7);
-              textio::prepare_transfer(7, Form::formatted, Direction::read);
+              tavik::textio::begin_statement("namelist read", 7);
+              tavik::textio::prepare_transfer(7, Form::formatted, Direction::read);
             }),
             "PGFIO-F-209/namelist read/unit=7/'OLD' specified for file which does not exist.");
 }
 
 TEST_F(Units, ResetForgetsConnections) {
   write_prepared(100);
-  textio::open_unit(7, specifiers({{"file", "a"}}));
-  textio::find_unit(6)->record_number = 9;
-  textio::reset_unit_table();
-  EXPECT_EQ(textio::find_unit(100), nullptr);
-  EXPECT_EQ(textio::find_unit(7), nullptr);
-  EXPECT_EQ(textio::find_unit(6)->record_number, 0);
+  tavik::textio::open_unit(7, specifiers({{"file", "a"}}));
+  tavik::textio::find_unit(6)->record_number = 9;
+  tavik::textio::reset_unit_table();
+  EXPECT_EQ(tavik::textio::find_unit(100), nullptr);
+  EXPECT_EQ(tavik::textio::find_unit(7), nullptr);
+  EXPECT_EQ(tavik::textio::find_unit(6)->record_number, 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 #include "textio/report_codes.h"
 #include "textio/textio.h"
 
-namespace textio {
+namespace tavik::textio {
 
 namespace detail {
 
@@ -252,4 +252,4 @@ void format_compile(const char* text, std::size_t len) {
   if (code != 0) out.set_error(code);
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 enum class FormatOp : uint8_t {
   a_width,  // A followed by a width: w
@@ -75,4 +75,4 @@ void fw_write_item(const char* text, int64_t n);
 // Writes the record (first high-water-mark positions, then a newline) and blanks the buffer.
 void fw_write_record();
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

@@ -13,7 +13,7 @@
 #include "textio/textio.h"
 #include "textio/units.h"
 
-namespace textio {
+namespace tavik::textio {
 
 namespace {
 
@@ -177,4 +177,4 @@ void format_write_end() {
   end_statement();
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

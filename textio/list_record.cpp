@@ -5,7 +5,7 @@
 #include "textio/list_write_detail.h"
 #include "textio/numtext.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace {
 
 using detail::kIntegerWidth;
@@ -37,4 +37,4 @@ void list_record_text(char* out, int32_t a, int32_t b, float x, float y) {
   out[kNewline] = '\n';
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace textio {
+namespace tavik::textio {
 
 inline constexpr std::size_t kPointRecordSize = 59;
 
@@ -16,4 +16,4 @@ inline constexpr std::size_t kPointRecordSize = 59;
 // share the conversion core's work areas one thread at a time).
 void list_record_text(char* out, int32_t a, int32_t b, float x, float y);
 
-}  // namespace textio
+}  // namespace tavik::textio

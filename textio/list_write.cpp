@@ -11,7 +11,7 @@
 #include "textio/textio.h"
 #include "textio/units.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace {
 
 // A piece that would make a non-empty record longer than this starts a new record.
@@ -49,7 +49,8 @@ struct ListStatement {
 
 ListStatement statement;
 
-// The run has one thread: the stream is written without taking its lock.
+// Only the main thread writes a unit's stream (the threaded run's workers format into memory
+// and hand the text over on the main thread): no lock is taken.
 inline void to_stream(const char* text, std::size_t n) {
   if (fwrite_unlocked(text, 1, n, statement.stream) != n) report_host_error();
 }
@@ -230,4 +231,4 @@ void list_write_end() {
   end_any_statement();
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 // The list-directed fields: integers under I12 (at least one digit), reals under general
 // editing of width 15 with 7 significant digits and 2 exponent digits.
@@ -18,4 +18,4 @@ void write_item(const char* text, int32_t n);
 // Ends the current record with a newline unless it has just been ended.
 void write_record();
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

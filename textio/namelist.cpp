@@ -9,7 +9,7 @@
 #include "textio/textio.h"
 #include "textio/units.h"
 
-namespace textio {
+namespace tavik::textio {
 
 namespace {
 
@@ -161,4 +161,4 @@ void namelist_read(int32_t unit, const NamelistGroup& group) {
   end_statement();
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -7,7 +7,7 @@
 
 #include "textio/units.h"
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 // Character classes of the namelist text, independent of the locale.
 inline bool is_digit(unsigned char c) {
@@ -140,4 +140,4 @@ class Lexer {
   Nesting nesting_ = Nesting::top;
 };
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

@@ -4,7 +4,7 @@
 #include "textio/namelist_detail.h"
 #include "textio/report.h"
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 unsigned char Lexer::peek(std::size_t ahead) const {
   return rbuf_.pos + ahead < rbuf_.len ? static_cast<unsigned char>(rbuf_.data[rbuf_.pos + ahead])
@@ -213,4 +213,4 @@ const Token& Lexer::get_token(bool after_name) {
   return token_;
 }
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

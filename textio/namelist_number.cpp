@@ -8,7 +8,7 @@
 #include "textio/namelist_detail.h"
 #include "textio/report.h"
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 Scalar scan_number(const char* text, std::size_t len) {
   const auto at = [&](std::size_t i) -> unsigned char {
@@ -87,4 +87,4 @@ Scalar scan_number(const char* text, std::size_t len) {
   return result;
 }
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

@@ -7,7 +7,7 @@
 #include "textio/namelist_detail.h"
 #include "textio/report.h"
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool read_record(Connection& unit) {
   return true;
 }
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

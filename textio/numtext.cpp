@@ -12,7 +12,7 @@
 #include "textio/numtext_detail.h"
 #include "textio/report.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace detail {
 namespace {
 
@@ -52,7 +52,9 @@ bool all_zero(const char* digits, int32_t n) {
   return true;
 }
 
-// Steps 3 to 6 of F editing: p integer digits and q fraction digits of a rounded value.
+// The layout of an F field from the rounded digits: p integer digits (a 0 when there are
+// none), the point, q fraction digits, with the sign, right-justified in w; asterisks when p
+// integer digits, the point and q fraction digits pass w.
 std::string_view f_layout(int32_t w, const DigitString& ds, int32_t q) {
   const int32_t p = ds.exponent;
   if (int64_t{p} > int64_t{w} - q - 1) return asterisks(w);
@@ -259,4 +261,4 @@ std::string_view fmt_g(float x, int32_t w, int32_t d, int32_t e) {
   return exact_g(x, w, d, e);
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -9,7 +9,7 @@
 
 #include "textio/numtext_fast.h"
 
-namespace textio {
+namespace tavik::textio {
 
 // Each result is a view of the conversion buffer, valid until the next conversion.
 
@@ -60,4 +60,4 @@ void exact_g_to(float x, int32_t w, int32_t d, int32_t e, char* out);
     detail::exact_g_to(x, w, d, e, out);
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

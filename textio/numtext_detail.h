@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 // The 100 two-digit strings "00" to "99", one pair per value.
 inline constexpr char kDigitPairs[201] =
@@ -137,4 +137,4 @@ struct FreeArea {
   void operator()(char* area) const { std::free(area); }
 };
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

@@ -11,7 +11,7 @@
 #include "textio/numtext_detail.h"
 #include "textio/report.h"
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 namespace {
 
 // Fast path: 2^-63 <= |x| < 2^64, biased exponents 960 to 1086. There the integer part fits 64
@@ -273,4 +273,4 @@ char* digit_area(std::size_t n) {
   return out_area(n);
 }
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

@@ -16,7 +16,7 @@
 
 #include "textio/numtext_detail.h"
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 namespace fast {
 
 inline constexpr char kBlanks[17] = "                ";
@@ -198,4 +198,4 @@ constexpr bool kLittleEndian = std::endian::native == std::endian::little;
   return true;
 }
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

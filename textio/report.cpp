@@ -13,7 +13,7 @@
 #include "textio/units.h"
 #include "textio/units_detail.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace {
 
 struct StatementLocation {
@@ -218,4 +218,4 @@ int32_t last_failure_code() {
   return state.last_code;
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

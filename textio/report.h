@@ -6,7 +6,7 @@
 
 #include "textio/report_codes.h"
 
-namespace textio {
+namespace tavik::textio {
 
 // Which outcomes a statement handles itself; the system's statements handle none.
 enum HandlingFlags : unsigned { handles_none = 0 };
@@ -42,4 +42,4 @@ void clear_for_report();
 // without flushing anything else.
 [[noreturn]] void end_after_failure(const char* message);
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace textio {
+namespace tavik::textio {
 
 enum class Code : int32_t {
   illegal_specifier = 201,          // "illegal value for specifier"
@@ -48,4 +48,4 @@ constexpr int32_t code_value(Code code) {
   return static_cast<int32_t>(code);
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -6,7 +6,7 @@
 #include "textio/report.h"
 #include "textio/textio.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace {
 
 // Every field starts with a link to the one obtained before it, so all of them stay reachable
@@ -42,4 +42,4 @@ void* allocate_field(int64_t count, int64_t element_size) {
   return header + 1;
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -5,7 +5,7 @@
 
 #include "textio/report.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace {
 
 constexpr int32_t kFirstCode = 200;
@@ -129,4 +129,4 @@ const char* error_text(int32_t code) {
   return errtxt[code - kFirstCode];
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

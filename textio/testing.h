@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace textio {
+namespace tavik::textio {
 
 // The fatal end: by default an immediate process exit. A fuzz target or a test replaces it
 // with one that hands control back (it must not return: throw or longjmp). nullptr restores
@@ -31,4 +31,4 @@ inline void reset_layer() {
   reset_statement_state();
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

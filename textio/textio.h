@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace textio {
+namespace tavik::textio {
 
 // ---- Statement location (failure reports name the last one set) --------------------------
 void set_statement_location(int32_t line, const char* source, std::size_t source_len);
@@ -67,4 +67,4 @@ void list_write_int(int32_t value);
 void list_write_real(float value);
 void list_write_end();
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -16,7 +16,7 @@
 #include "textio/testing.h"
 #include "textio/units_detail.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace detail {
 
 bool standard_units_ready = false;
@@ -256,4 +256,4 @@ void rewind_unit(int32_t unit) {
   end_statement();
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

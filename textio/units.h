@@ -7,7 +7,7 @@
 
 #include "textio/textio.h"
 
-namespace textio {
+namespace tavik::textio {
 
 enum class Access { sequential, direct, stream };
 enum class Form { formatted, unformatted };
@@ -57,4 +57,4 @@ Connection& prepare_transfer(int32_t unit, Form form, Direction direction);
 // The connection of a unit, or nullptr.
 Connection* find_unit(int32_t unit);
 
-}  // namespace textio
+}  // namespace tavik::textio

@@ -17,7 +17,7 @@
 #include "textio/units.h"
 #include "textio/units_detail.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace {
 
 using detail::ConnectRequest;
@@ -355,4 +355,4 @@ void open_unit(int32_t unit, const OpenSpecifiers& specifiers) {
   end_statement();
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

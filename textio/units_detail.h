@@ -9,7 +9,7 @@
 
 #include "textio/units.h"
 
-namespace textio::detail {
+namespace tavik::textio::detail {
 
 // Creates the standard units at the layer's first use (and makes sure descriptors 0 to 2 are
 // open, so that no file of the run is ever opened on one of them).
@@ -44,4 +44,4 @@ struct ConnectRequest : ConnectionProperties {
 // Connects the unit under the statement already begun; failures end the run.
 Connection& connect_unit(int32_t unit, const ConnectRequest& request);
 
-}  // namespace textio::detail
+}  // namespace tavik::textio::detail

@@ -9,7 +9,7 @@
 #include "textio/units.h"
 #include "textio/units_detail.h"
 
-namespace textio {
+namespace tavik::textio {
 namespace {
 
 // A stream that cannot hand its bytes to the system loses them: reported as a failing close of
@@ -47,4 +47,4 @@ void end_run(int status) {
   std::exit(status);
 }
 
-}  // namespace textio
+}  // namespace tavik::textio

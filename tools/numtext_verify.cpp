@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/numtext_reference.h"
 #include "textio/numtext.h"
+#include "tools/numtext_reference.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ struct Counts {
 std::string field(int format, float x) {
   switch (format) {
     case 0:
-      return std::string(textio::fmt_g(x, 15, 7, 2));
+      return std::string(tavik::textio::fmt_g(x, 15, 7, 2));
     case 1:
-      return std::string(textio::fmt_f(x, 7, 2));
+      return std::string(tavik::textio::fmt_f(x, 7, 2));
     default:
-      return std::string(textio::fmt_f(x, 20, 18));
+      return std::string(tavik::textio::fmt_f(x, 20, 18));
   }
 }
 

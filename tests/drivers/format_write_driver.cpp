@@ -28,23 +28,23 @@ int main(int argc, char** argv) {
     if (step == "unbuffered") {
       std::setvbuf(stdout, nullptr, _IONBF, 0);
     } else if (step == "at") {
-      textio::set_statement_location(std::atoi(operand.c_str()), "TAVIK", 5);
+      tavik::textio::set_statement_location(std::atoi(operand.c_str()), "TAVIK", 5);
     } else if (step == "format") {
-      textio::format_compile(operand.data(), operand.size());
+      tavik::textio::format_compile(operand.data(), operand.size());
     } else if (step == "begin") {
-      textio::format_write_begin(std::atoi(operand.c_str()));
+      tavik::textio::format_write_begin(std::atoi(operand.c_str()));
     } else if (step == "chars") {
-      textio::format_write_chars(operand.data(), operand.size());
+      tavik::textio::format_write_chars(operand.data(), operand.size());
     } else if (step == "int") {
-      textio::format_write_int(static_cast<int32_t>(std::atol(operand.c_str())));
+      tavik::textio::format_write_int(static_cast<int32_t>(std::atol(operand.c_str())));
     } else if (step == "real") {
-      textio::format_write_real(std::strtof(operand.c_str(), nullptr));
+      tavik::textio::format_write_real(std::strtof(operand.c_str(), nullptr));
     } else if (step == "end") {
-      textio::format_write_end();
+      tavik::textio::format_write_end();
     } else {
       std::fprintf(stderr, "format_write_driver: unknown step %s\n", arg.c_str());
       return 2;
     }
   }
-  textio::end_run(0);
+  tavik::textio::end_run(0);
 }

@@ -7,13 +7,13 @@
 int main(int argc, char** argv) {
   const long n = argc > 1 ? std::atol(argv[1]) : 1;
   for (long k = 1; k <= n; ++k) {
-    textio::set_statement_location(120, "TAVIK", 5);
-    textio::list_write_begin(100);
-    textio::list_write_int(static_cast<int32_t>(k));
-    textio::list_write_int(1);
-    textio::list_write_real(12.5f);
-    textio::list_write_real(-97.25f);
-    textio::list_write_end();
+    tavik::textio::set_statement_location(120, "TAVIK", 5);
+    tavik::textio::list_write_begin(100);
+    tavik::textio::list_write_int(static_cast<int32_t>(k));
+    tavik::textio::list_write_int(1);
+    tavik::textio::list_write_real(12.5f);
+    tavik::textio::list_write_real(-97.25f);
+    tavik::textio::list_write_end();
   }
-  textio::end_run(0);
+  tavik::textio::end_run(0);
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "grid/parameters.h"
+#include "run/read_parameters.h"
 #include "textio/textio.h"
 
 namespace {
@@ -19,9 +19,9 @@ uint32_t bits(float x) {
 }  // namespace
 
 int main() {
-  grid::GridParameters p;
-  grid::read_parameters(p);
+  tavik::geometry::GridParameters p;
+  tavik::run::read_parameters(p);
   std::printf("%d %d 0x%08X 0x%08X 0x%08X 0x%08X\n", p.IM, p.JM, bits(p.DLMD), bits(p.DPHD),
               bits(p.TLM0D), bits(p.TPH0D));
-  textio::end_run(0);
+  tavik::textio::end_run(0);
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "grid/run.h"
+#include "run/run.h"
 #include "textio/textio.h"
 
 namespace {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   step = std::strcmp(argv[1], "never") == 0 ? 0 : std::atoll(argv[1]);
   calls = std::fopen("calls", "w");
   if (calls == nullptr) return 3;
-  grid::run_sequence({log_call, nullptr});
+  tavik::run::run_sequence({log_call, nullptr});
   if (std::fclose(calls) != 0) return 3;
-  textio::end_run(0);
+  tavik::textio::end_run(0);
 }

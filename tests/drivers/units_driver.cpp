@@ -27,7 +27,7 @@
 namespace {
 
 void at(int32_t line) {
-  textio::set_statement_location(line, "TAVIK", 5);
+  tavik::textio::set_statement_location(line, "TAVIK", 5);
 }
 
 std::vector<std::string> fields(const char* arg) {
@@ -45,53 +45,53 @@ std::vector<std::string> fields(const char* arg) {
   return out;
 }
 
-void put(textio::Connection& c, const std::string& text) {
+void put(tavik::textio::Connection& c, const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), c.stream) != text.size()) {
-    textio::report_failure(errno);
+    tavik::textio::report_failure(errno);
   }
 }
 
 void read_records(long n) {
   at(104);
-  textio::begin_statement("namelist read", 1);
-  textio::Connection& c =
-      textio::prepare_transfer(1, textio::Form::formatted, textio::Direction::read);
+  tavik::textio::begin_statement("namelist read", 1);
+  tavik::textio::Connection& c = tavik::textio::prepare_transfer(1, tavik::textio::Form::formatted,
+                                                                 tavik::textio::Direction::read);
   for (long k = 0; k < n; ++k) {
     ++c.record_number;
     int ch;
     while ((ch = std::getc(c.stream)) != EOF && ch != '\n') {
     }
     if (ch == EOF) {
-      if (std::ferror(c.stream)) textio::report_failure(errno);
+      if (std::ferror(c.stream)) tavik::textio::report_failure(errno);
       c.eof_seen = true;
-      textio::report_failure(229);
+      tavik::textio::report_failure(229);
     }
   }
-  textio::end_statement();
+  tavik::textio::end_statement();
 }
 
 void write_records(int32_t unit, long n, int32_t line) {
   for (long k = 1; k <= n; ++k) {
     at(line);
-    textio::begin_statement("list-directed write", unit);
-    textio::Connection& c =
-        textio::prepare_transfer(unit, textio::Form::formatted, textio::Direction::write);
+    tavik::textio::begin_statement("list-directed write", unit);
+    tavik::textio::Connection& c = tavik::textio::prepare_transfer(
+        unit, tavik::textio::Form::formatted, tavik::textio::Direction::write);
     char record[96];
     std::snprintf(record, sizeof record, " %12ld %12d %14s %14s\n", k, unit, "1.000000",
                   "2.000000");
     put(c, record);
-    textio::end_statement();
+    tavik::textio::end_statement();
   }
 }
 
 void echo(long n) {
   for (long k = 0; k < n; ++k) {
     at(static_cast<int32_t>(197 + k));
-    textio::begin_statement("formatted write", 6);
-    textio::Connection& c =
-        textio::prepare_transfer(6, textio::Form::formatted, textio::Direction::write);
+    tavik::textio::begin_statement("formatted write", 6);
+    tavik::textio::Connection& c = tavik::textio::prepare_transfer(
+        6, tavik::textio::Form::formatted, tavik::textio::Direction::write);
     put(c, "IM    =     3\n");
-    textio::end_statement();
+    tavik::textio::end_statement();
   }
 }
 
@@ -99,12 +99,12 @@ void echo(long n) {
 void open(const std::vector<std::string>& f) {
   static std::vector<std::string>* texts = new std::vector<std::string>;
   texts->reserve(64);
-  textio::OpenSpecifiers o;
+  tavik::textio::OpenSpecifiers o;
   for (std::size_t i = 2; i < f.size(); ++i) {
     const std::size_t eq = f[i].find('=');
     const std::string key = f[i].substr(0, eq);
     texts->push_back(f[i].substr(eq + 1));
-    const textio::Specifier value{texts->back().data(), texts->back().size()};
+    const tavik::textio::Specifier value{texts->back().data(), texts->back().size()};
     if (key == "file") o.file = value;
     if (key == "status") o.status = value;
     if (key == "access") o.access = value;
@@ -121,7 +121,7 @@ void open(const std::vector<std::string>& f) {
     }
   }
   at(50);
-  textio::open_unit(std::atoi(f[1].c_str()), o);
+  tavik::textio::open_unit(std::atoi(f[1].c_str()), o);
 }
 
 }  // namespace
@@ -132,22 +132,22 @@ int main(int argc, char** argv) {
     const std::string& step = f[0];
     if (step == "open-conf") {
       at(102);
-      textio::OpenSpecifiers o;
+      tavik::textio::OpenSpecifiers o;
       o.file = {"NAMELIST_CONF", 13};
       o.status = {"OLD", 3};
-      textio::open_unit(1, o);
+      tavik::textio::open_unit(1, o);
     } else if (step == "rewind" && f.size() == 1) {
       at(103);
-      textio::rewind_unit(1);
+      tavik::textio::rewind_unit(1);
     } else if (step == "rewind") {
       at(51);
-      textio::rewind_unit(std::atoi(f[1].c_str()));
+      tavik::textio::rewind_unit(std::atoi(f[1].c_str()));
     } else if (step == "read") {
       read_records(std::atol(f[1].c_str()));
     } else if (step == "fail") {
       at(104);
-      textio::begin_statement("namelist read", 1);
-      textio::report_failure(std::atoi(f[1].c_str()));
+      tavik::textio::begin_statement("namelist read", 1);
+      tavik::textio::report_failure(std::atoi(f[1].c_str()));
     } else if (step == "echo") {
       echo(std::atol(f[1].c_str()));
     } else if (step == "write") {
@@ -157,10 +157,10 @@ int main(int argc, char** argv) {
       open(f);
     } else if (step == "alloc" || step == "touch") {
       const long long count = std::atoll(f[1].c_str());
-      void* p = textio::allocate_field(count, 4);
+      void* p = tavik::textio::allocate_field(count, 4);
       if (step == "touch" && count > 0) std::memset(p, 1, static_cast<std::size_t>(count) * 4);
     } else if (step == "end") {
-      textio::end_run(0);
+      tavik::textio::end_run(0);
     } else {
       std::fprintf(stderr, "units_driver: unknown step %s\n", argv[i]);
       return 2;

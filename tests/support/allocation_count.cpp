@@ -1,3 +1,4 @@
+// The replaced operator new that counts every allocation of the test program.
 #include "support/allocation_count.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The namelist case table of tests/data/namelist_cases.txt read into cases.
 #include "support/namelist_cases.h"
 
 #include <cstdlib>

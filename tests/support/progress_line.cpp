@@ -1,3 +1,4 @@
+// The progress line found in a program's standard error, and the slow reader that lets it show.
 #include "support/progress_line.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The one checker of whole-program runs: a scenario's run compared with what it must give.
 #include "support/run_check.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Runs a built program in a fresh temporary directory with the given configuration, environment,
+// streams and limits, and collects its outputs and every file it left.
 #include "support/run_tavik.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The text layer's test fixture: a fresh working directory and the layer's start-of-run state
+// for each test, with the fatal end replaced.
 #include "support/text_layer_fixture.h"
 
 #include <unistd.h>
@@ -57,19 +59,19 @@ void TextLayerTest::SetUp() {
   std::free(previous);
   ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
   unset_layer_variables();
-  textio::reset_layer();
-  textio::set_failure_terminator(throw_run_ended);
+  tavik::textio::reset_layer();
+  tavik::textio::set_failure_terminator(throw_run_ended);
 }
 
 void TextLayerTest::TearDown() {
-  textio::reset_layer();
-  textio::set_failure_terminator(nullptr);
+  tavik::textio::reset_layer();
+  tavik::textio::set_failure_terminator(nullptr);
   unset_layer_variables();
   ASSERT_EQ(::chdir(previous_dir_.c_str()), 0);
 }
 
 void TextLayerTest::at(int line) {
-  textio::set_statement_location(line, "TAVIK", 5);
+  tavik::textio::set_statement_location(line, "TAVIK", 5);
 }
 
 std::string TextLayerTest::headline(const std::function<void()>& f) {

@@ -1,13 +1,13 @@
 // One point's record statement, shared by the single-threaded run and the threaded one, so that
-// both write every point alike (the conversion to degrees is record_degrees, grid/longitude.h).
+// both write every point alike (the conversion to degrees is record_degrees, geometry/longitude.h).
 #pragma once
 
 #include <cstdint>
 
-#include "grid/source.h"
+#include "run/source.h"
 #include "textio/textio.h"
 
-namespace grid {
+namespace tavik::run {
 
 // The list-directed record I, J, latitude, longitude on the unit, located at the line.
 inline void write_point(int32_t line, int32_t unit, int32_t I, int32_t J, float lat, float lon) {
@@ -20,4 +20,4 @@ inline void write_point(int32_t line, int32_t unit, int32_t I, int32_t J, float 
   textio::list_write_end();
 }
 
-}  // namespace grid
+}  // namespace tavik::run

@@ -1,9 +1,9 @@
-// The grid parameters and the statements that read them from the configuration file.
+// The grid parameters: the six numbers of the group parmconf that describe the grid.
 #pragma once
 
 #include <cstdint>
 
-namespace grid {
+namespace tavik::geometry {
 
 // The group parmconf: all zero before the read, read-only after it.
 struct GridParameters {
@@ -15,9 +15,4 @@ struct GridParameters {
   float TPH0D = 0.0f;  // geographic latitude of the centre, degrees
 };
 
-// The run's first three statements: connect unit 1 to the configuration file (line 102),
-// rewind it (103) and read the group parmconf into p (104). A member the file does not set
-// keeps the value it had. A failure ends the run with its report.
-void read_parameters(GridParameters& p, const char* file = "NAMELIST_CONF");
-
-}  // namespace grid
+}  // namespace tavik::geometry

@@ -2,7 +2,7 @@
 // (-180, 180] in the sense of the grid centre's longitude.
 #pragma once
 
-namespace grid {
+namespace tavik::geometry {
 
 // 180/pi rounded to single precision (bits 0x42652EE1).
 inline constexpr float RTD = 57.29578f;
@@ -25,4 +25,4 @@ inline void record_degrees(float& GLAT, float& GLON) {
   GLON = normalise_longitude(GLON);
 }
 
-}  // namespace grid
+}  // namespace tavik::geometry

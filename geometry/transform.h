@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace grid {
+namespace tavik::geometry {
 
 // Fills GLAT and GLON (IM x JM each, point (I, J) at (J - 1) * IM + (I - 1)).
 // Writes nothing when IM < 1 or JM < 1.
@@ -49,4 +49,4 @@ class RowTransform {
   float TLM0_ = 0.0f;
 };
 
-}  // namespace grid
+}  // namespace tavik::geometry

@@ -1,6 +1,6 @@
 // The rotated E-grid transform. Every operation is one single-precision operation, rounded on
 // its own, in the grouping written; running sums are accumulated, never formed from an index.
-#include "grid/transform.h"
+#include "geometry/transform.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,13 +10,13 @@
 #include <cstdlib>
 
 #if defined(__FAST_MATH__)
-#error "grid/transform.cpp must not be built with fast-math: its results must be bit-exact"
+#error "geometry/transform.cpp must not be built with fast-math: its results must be bit-exact"
 #endif
 #if FLT_EVAL_METHOD != 0
-#error "grid/transform.cpp needs float operations evaluated in float, without excess precision"
+#error "geometry/transform.cpp needs float operations evaluated in float, without excess precision"
 #endif
 
-namespace grid {
+namespace tavik::geometry {
 namespace {
 
 // pi/180 rounded to single precision.
@@ -211,4 +211,4 @@ void RowTransform::row_segment(int32_t J, float TPH, int64_t i0, int64_t n, floa
   row_points(row, cos_tlm, cos_tlm + im_, n, TLM0_, lat, lon);
 }
 
-}  // namespace grid
+}  // namespace tavik::geometry

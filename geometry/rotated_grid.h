@@ -1,15 +1,15 @@
 // The rotated E grid in double precision: where each mass point lies in rotated coordinates,
 // and the rotated-pole transform of a rotated point to geographic coordinates. The geometry is
-// that of the single-precision transform (grid/transform.h); the arithmetic is not: positions
+// that of the single-precision transform (geometry/transform.h); the arithmetic is not: positions
 // are formed from the indices, not as running sums, and the longitude comes from a two-argument
 // arc tangent, so that no point loses its longitude near the centre meridian or the poles.
 #pragma once
 
 #include <cstdint>
 
-#include "grid/parameters.h"
+#include "geometry/parameters.h"
 
-namespace grid {
+namespace tavik::geometry {
 
 // One degree in radians, in double precision.
 inline constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -42,6 +42,10 @@ class RotatedGrid {
   // that share them between the points of a row or a column.
   GeoPoint geographic(double sin_tlm, double cos_tlm, double sin_tph, double cos_tph) const;
 
+  // The rotated point of a geographic one (degrees): the inverse of geographic, with the
+  // rotated longitude in [-180, 180] and the rotated latitude in [-90, 90].
+  RotatedPoint rotated(double lat, double lon) const;
+
   GeoPoint mass_point_geographic(int64_t I, int64_t J) const {
     return geographic(mass_point(I, J));
   }
@@ -67,4 +71,4 @@ void sincos_degrees(double degrees, double& s, double& c);
 // A longitude brought into (-180, 180].
 double normalise_degrees(double lon);
 
-}  // namespace grid
+}  // namespace tavik::geometry

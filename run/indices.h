@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace grid {
+namespace tavik::run {
 
 // The counter runs in 64 bits, so a last index of 2147483647 (a grid of JM or IM 2147483647)
 // ends the loop instead of overflowing the step past it. The last index is taken in 64 bits
@@ -42,4 +42,4 @@ inline Indices indices(int32_t first, int64_t last) {
   return Indices(first, last);
 }
 
-}  // namespace grid
+}  // namespace tavik::run

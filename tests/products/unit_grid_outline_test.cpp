@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "grid/parameters.h"
+#include "geometry/parameters.h"
 #include "products/outline.h"
 
 namespace {
 
-grid::GridParameters parameters(int IM, int JM, float DLMD, float DPHD, float TLM0D, float TPH0D) {
-  grid::GridParameters p;
+tavik::geometry::GridParameters parameters(int IM, int JM, float DLMD, float DPHD, float TLM0D,
+                                           float TPH0D) {
+  tavik::geometry::GridParameters p;
   p.IM = IM, p.JM = JM, p.DLMD = DLMD, p.DPHD = DPHD, p.TLM0D = TLM0D, p.TPH0D = TPH0D;
   return p;
 }
 
 TEST(Outline, GridsWithoutOne) {
   struct Case {
-    grid::GridParameters p;
+    tavik::geometry::GridParameters p;
     const char* why;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -42,23 +43,23 @@ TEST(Outline, GridsWithoutOne) {
       {parameters(90, 179, 2.0f, 1.0f, 0, 0), ""},  // 358 degrees, rows up to 89
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(products::outline_problem(grid::RotatedGrid(c.p)), c.why) << c.why;
+    EXPECT_EQ(tavik::products::outline_problem(tavik::geometry::RotatedGrid(c.p)), c.why) << c.why;
   }
 }
 
-double cross(const products::Position& o, const products::Position& a,
-             const products::Position& b) {
+double cross(const tavik::products::Position& o, const tavik::products::Position& a,
+             const tavik::products::Position& b) {
   return (a.lon - o.lon) * (b.lat - o.lat) - (a.lat - o.lat) * (b.lon - o.lon);
 }
 
 // Whether segments ab and cd share a point.
-bool meet(const products::Position& a, const products::Position& b, const products::Position& c,
-          const products::Position& d) {
+bool meet(const tavik::products::Position& a, const tavik::products::Position& b,
+          const tavik::products::Position& c, const tavik::products::Position& d) {
   const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
     return true;
-  auto on = [](const products::Position& p, const products::Position& q,
-               const products::Position& r) {  // r on pq, given collinear
+  auto on = [](const tavik::products::Position& p, const tavik::products::Position& q,
+               const tavik::products::Position& r) {  // r on pq, given collinear
     return std::min(p.lon, q.lon) <= r.lon && r.lon <= std::max(p.lon, q.lon) &&
            std::min(p.lat, q.lat) <= r.lat && r.lat <= std::max(p.lat, q.lat);
   };
@@ -77,22 +78,22 @@ TEST(Outline, SimpleAnticlockwiseRingsForCentresAllRound) {
   for (const Size& s : sizes) {
     for (int lon = -180; lon <= 180; lon += 20) {
       for (int lat = -90; lat <= 90; lat += 10) {
-        const grid::RotatedGrid g(parameters(s.IM, s.JM, s.DLMD, s.DPHD, static_cast<float>(lon),
-                                             static_cast<float>(lat)));
+        const tavik::geometry::RotatedGrid g(parameters(
+            s.IM, s.JM, s.DLMD, s.DPHD, static_cast<float>(lon), static_cast<float>(lat)));
         const std::string where = std::to_string(s.IM) + " x " + std::to_string(s.JM) + " about " +
                                   std::to_string(lon) + "/" + std::to_string(lat);
-        ASSERT_EQ(products::outline_problem(g), "");
-        const std::vector<grid::RotatedPoint> ring = products::outline_ring(g);
+        ASSERT_EQ(tavik::products::outline_problem(g), "");
+        const std::vector<tavik::geometry::RotatedPoint> ring = tavik::products::outline_ring(g);
         ASSERT_EQ(ring.size(), static_cast<std::size_t>(2 * s.JM + 2 * (s.IM - 2)));
-        const bool north = products::contains_pole(g, ring, true);
-        const bool south = products::contains_pole(g, ring, false);
+        const bool north = tavik::products::contains_pole(g, ring, true);
+        const bool south = tavik::products::contains_pole(g, ring, false);
         EXPECT_FALSE(north && south) << where;
-        const std::vector<products::Ring> polygons = products::outline_polygons(g);
+        const std::vector<tavik::products::Ring> polygons = tavik::products::outline_polygons(g);
         ASSERT_FALSE(polygons.empty()) << where;
         if (polygons.size() > 1) ++cut;
         if (north || south) ++with_pole;
         bool at_north = false, at_south = false;
-        for (const products::Ring& r : polygons) {
+        for (const tavik::products::Ring& r : polygons) {
           ASSERT_GE(r.size(), 4u) << where;
           EXPECT_EQ(r.front().lon, r.back().lon) << where;
           EXPECT_EQ(r.front().lat, r.back().lat) << where;

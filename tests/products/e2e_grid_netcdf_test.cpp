@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/longitude.h"
-#include "grid/transform.h"
+#include "geometry/longitude.h"
+#include "geometry/transform.h"
 #include "grid_cases.h"
 #include "grid_support.h"
 
@@ -33,7 +33,7 @@ using tavik_test::write_file;
 struct Made {
   TempDir dir;
   tavik_test::Shell run;
-  Made(const grid::GridParameters& p, const std::string& args) {
+  Made(const tavik::geometry::GridParameters& p, const std::string& args) {
     write_file(dir / "NAMELIST_CONF", namelist_text(p));
     run = tavik_grid(dir.path(), args);
   }
@@ -138,7 +138,7 @@ class GridCdo : public ::testing::TestWithParam<tavik_test::GridCase> {};
 
 TEST_P(GridCdo, SinfoSeesACurvilinearGridWithBoundsAndNoBadCell) {
   TAVIK_NEED_TOOL("cdo");
-  const grid::GridParameters& p = GetParam().p;
+  const tavik::geometry::GridParameters& p = GetParam().p;
   Made m(p, "--netcdf=grid.nc");
   ASSERT_EQ(m.run.status, 0) << m.run.out;
   const tavik_test::Shell info = shell(m.dir.path(), "cdo -s sinfo grid.nc");
@@ -169,7 +169,7 @@ TEST_P(GridCdo, SinfoSeesACurvilinearGridWithBoundsAndNoBadCell) {
 
 TEST_P(GridCdo, RemapbilPutsAFieldOnTheGrid) {
   TAVIK_NEED_TOOL("cdo");
-  const grid::GridParameters& p = GetParam().p;
+  const tavik::geometry::GridParameters& p = GetParam().p;
   Made m(p, "--netcdf=grid.nc");
   ASSERT_EQ(m.run.status, 0) << m.run.out;
   // A smooth field of the geographic latitude on a global 1-degree grid, remapped: every
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, GridCdo, ::testing::ValuesIn(grid_cases()),
 TEST(GridNetcdf, RemapnnOfTheCentreGivesItsIndices) {
   TAVIK_NEED_TOOL("cdo");
   const struct {
-    grid::GridParameters p;
+    tavik::geometry::GridParameters p;
     int I, J;
   } cases[] = {
       {kExample, 46, 91},
@@ -293,8 +293,8 @@ std::size_t significant_digits(const std::string& field) {
 // the corners stay finite. On the example the double transform differs from the legacy values
 // where the legacy arithmetic is coarse (on the rotated centre meridian).
 TEST(GridNetcdf, LegacyValuesAreThoseOfTheRecords) {
-  const grid::GridParameters near_pole{50, 60, 0.1f, 0.1f, 20.0f, 89.0f};
-  for (const grid::GridParameters& p : {kExample, near_pole}) {
+  const tavik::geometry::GridParameters near_pole{50, 60, 0.1f, 0.1f, 20.0f, 89.0f};
+  for (const tavik::geometry::GridParameters& p : {kExample, near_pole}) {
     Made m(p, "--netcdf=legacy.nc --values=legacy");
     ASSERT_EQ(m.run.status, 0) << m.run.out;
     const tavik_test::Shell legacy_run = shell(m.dir.path(), std::string("'") + TAVIK_EXE + "'");
@@ -323,9 +323,10 @@ TEST(GridNetcdf, LegacyValuesAreThoseOfTheRecords) {
     // run, converted to degrees the way its records are.
     const auto n = static_cast<std::size_t>(p.IM) * static_cast<std::size_t>(p.JM);
     std::vector<float> GLAT(n), GLON(n);
-    grid::geographic(GLAT.data(), GLON.data(), p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
+    tavik::geometry::geographic(GLAT.data(), GLON.data(), p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D,
+                                p.TPH0D);
     for (std::size_t q = 0; q < n; ++q) {
-      grid::record_degrees(GLAT[q], GLON[q]);
+      tavik::geometry::record_degrees(GLAT[q], GLON[q]);
       ASSERT_EQ(std::bit_cast<uint32_t>(float(lat[q])), std::bit_cast<uint32_t>(GLAT[q])) << q;
       ASSERT_EQ(std::bit_cast<uint32_t>(float(lon[q])), std::bit_cast<uint32_t>(GLON[q])) << q;
     }

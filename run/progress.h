@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace grid {
+namespace tavik::run {
 
 struct ProgressObserver {
   // Called with the all-points records written so far and their total, first with 0 before
@@ -17,4 +17,4 @@ struct ProgressObserver {
   void* context = nullptr;
 };
 
-}  // namespace grid
+}  // namespace tavik::run

@@ -13,7 +13,7 @@
 //   the old file); when its stream turns out not to be fully buffered (a terminal, say), every
 //   later record is a single-threaded statement too, only its values computed by the workers;
 // - a helper thread starts the writeback of what is already written (no write of its own).
-#include "grid/run_threaded.h"
+#include "run/run_threaded.h"
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -33,15 +33,15 @@
 #include <thread>
 #include <vector>
 
-#include "grid/longitude.h"
-#include "grid/records.h"
-#include "grid/source.h"
-#include "grid/transform.h"
+#include "geometry/longitude.h"
+#include "geometry/transform.h"
+#include "run/records.h"
+#include "run/source.h"
 #include "textio/list_record.h"
 #include "textio/report.h"
 #include "textio/units.h"
 
-namespace grid {
+namespace tavik::run {
 namespace {
 
 constexpr int32_t kUnit = 100;
@@ -64,10 +64,10 @@ struct FreeText {
 
 // The bands cover points 1 .. count - 1 (point 0 is the first record, the main thread's).
 struct Bands {
-  const GridParameters& p;
+  const geometry::GridParameters& p;
   float* GLAT;
   float* GLON;
-  const RowTransform& transform;
+  const geometry::RowTransform& transform;
   int64_t count;  // points of the grid
   int64_t bands;
   int64_t slots;
@@ -90,7 +90,7 @@ struct Bands {
       const int64_t n = std::min(int64_t{p.IM} - i, k1 - k);
       transform.row_segment(J, TPH, i, n, GLAT + k, GLON + k);
       for (int64_t m = 0; m < n; ++m, out += kRecord) {
-        record_degrees(GLAT[k + m], GLON[k + m]);
+        geometry::record_degrees(GLAT[k + m], GLON[k + m]);
         textio::list_record_text(out, static_cast<int32_t>(i + m + 1), J, GLAT[k + m], GLON[k + m]);
       }
       k += n;
@@ -279,11 +279,11 @@ bool fully_buffered(std::FILE* f) {
 
 }  // namespace
 
-bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON, int threads,
-                               const ProgressObserver& progress) {
+bool write_all_points_threaded(const geometry::GridParameters& p, float* GLAT, float* GLON,
+                               int threads, const ProgressObserver& progress) {
   if (threads < 2 || p.IM < 1 || p.JM < 1 || p.IM > kMaxColumns) return false;
   const int64_t count = int64_t{p.IM} * p.JM;
-  RowTransform transform;
+  geometry::RowTransform transform;
   if (!transform.prepare(p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D)) return false;
 
   const int workers = std::min(threads - 1, kMaxWorkers);
@@ -312,7 +312,7 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
 
   // The first record, by the single-threaded statement: it connects the unit and cuts the file.
   transform.row_segment(1, transform.first_TPH(), 0, 1, GLAT, GLON);
-  record_degrees(GLAT[0], GLON[0]);
+  geometry::record_degrees(GLAT[0], GLON[0]);
   write_point(kLine, kUnit, 1, 1, GLAT[0], GLON[0]);
   textio::Connection* connection = textio::find_unit(kUnit);
   const Stream s = {connection->stream, __fbufsize(connection->stream), connection->record_number};
@@ -348,4 +348,4 @@ bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON
   return true;
 }
 
-}  // namespace grid
+}  // namespace tavik::run

@@ -1,9 +1,9 @@
 // The run sequence: read the grid parameters, echo them, compute the grid, write the records.
 #pragma once
 
-#include "grid/progress.h"
+#include "run/progress.h"
 
-namespace grid {
+namespace tavik::run {
 
 // Runs every statement of the program once; returns when the last record is written. The
 // observer, when it has a function, hears how far the all-points records have come. With
@@ -11,4 +11,4 @@ namespace grid {
 // observable run (files, write calls, failure reports) as with one.
 void run_sequence(const ProgressObserver& progress = {}, int threads = 1);
 
-}  // namespace grid
+}  // namespace tavik::run

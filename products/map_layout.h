@@ -1,13 +1,13 @@
-// A map picture of the domain, drawn by GMT through its C API: coastlines, country borders,
-// a graticule, the outline, every n-th row and column of mass points, the centre, and a title
-// with the grid's size, spacing and centre, in an azimuthal projection about the centre.
+// Where the map picture puts everything: the azimuthal projection about the grid's centre, the
+// region, the picture's size, the map frame and the graticule. Pure geometry, no drawing
+// library: the picture writer hands the result to GMT.
 #pragma once
 
 #include <string>
 
 #include "products/product.h"
 
-namespace products {
+namespace tavik::products {
 
 // Where everything lies on the picture, in inches from its lower-left corner, and the GMT
 // projection and region that draw the map. The picture is rasterised at dpi; a PDF has the
@@ -32,17 +32,8 @@ inline constexpr int kDefaultPlotWidth = 900;
 // outline_problem(grid.rotated) == "".
 MapLayout map_layout(const Grid& grid, const Settings& settings);
 
-// Whether target names a picture: "-" (a PNG on standard output) or a name ending in ".png"
-// or ".pdf", in either case.
-bool plot_name_ok(const std::string& target);
+// A number as GMT's arguments and data take it: ten decimals at most, without trailing zeros
+// ("5.1", "-97", "0").
+std::string map_number(double v);
 
-// Whether this build can draw pictures (it was built with GMT).
-bool plot_available();
-
-// Draws the picture to target, a name that plot_name_ok takes (the command line refuses any
-// other): a PDF for ".pdf", else a PNG ("-": on standard output). GMT works in a private
-// temporary directory under names of its own; the picture is copied to target afterwards, so
-// the name given never reaches GMT or a shell.
-bool write_plot(const Grid& grid, const Settings& settings, const std::string& target);
-
-}  // namespace products
+}  // namespace tavik::products

@@ -1,21 +1,23 @@
-#include "grid/run.h"
+// The run sequence: every statement of a run in order, from the parameter read to the last
+// record of the outer ring; the fields and the checks of the grid's size before they are taken.
+#include "run/run.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "grid/indices.h"
-#include "grid/longitude.h"
-#include "grid/parameters.h"
-#include "grid/records.h"
-#include "grid/run_threaded.h"
-#include "grid/source.h"
-#include "grid/transform.h"
+#include "geometry/longitude.h"
+#include "geometry/transform.h"
+#include "run/indices.h"
+#include "run/read_parameters.h"
+#include "run/records.h"
+#include "run/run_threaded.h"
+#include "run/source.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 
-namespace grid {
+namespace tavik::run {
 
 namespace {
 
@@ -77,7 +79,7 @@ void echo(const GridParameters& p) {
 [[gnu::noinline]] void write_stretch(int32_t J, int32_t first, int32_t last, float* lat,
                                      float* lon) {
   for (int32_t I = first;; ++I, ++lat, ++lon) {
-    record_degrees(*lat, *lon);
+    geometry::record_degrees(*lat, *lon);
     write_point(120, 100, I, J, *lat, *lon);
     if (I == last) break;  // before the increment: a row may end at INT32_MAX
   }
@@ -137,10 +139,10 @@ void run_sequence(const ProgressObserver& progress, int threads) {
   GLON = static_cast<float*>(textio::allocate_field(field_count(p), 4));
   echo(p);
   if (!write_all_points_threaded(p, GLAT, GLON, threads, progress)) {
-    geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
+    geometry::geographic(GLAT, GLON, p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D);
     write_all_points(p, GLAT, GLON, progress);
   }
   write_boundary(p, GLAT, GLON);
 }
 
-}  // namespace grid
+}  // namespace tavik::run

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "grid/parameters.h"
-#include "grid/progress.h"
+#include "geometry/parameters.h"
+#include "run/progress.h"
 
-namespace grid {
+namespace tavik::run {
 
 // Computes both fields (converted to degrees in place) and writes the all-points records with
 // `threads` threads in all, the main thread writing. Returns false, having done nothing that
@@ -17,7 +17,7 @@ namespace grid {
 // tables, memory or threads not obtainable); the caller then runs the single-threaded way. The
 // observer hears the count of records written at the end of each band that reaches the count
 // it asked for.
-bool write_all_points_threaded(const GridParameters& p, float* GLAT, float* GLON, int threads,
-                               const ProgressObserver& progress);
+bool write_all_points_threaded(const geometry::GridParameters& p, float* GLAT, float* GLON,
+                               int threads, const ProgressObserver& progress);
 
-}  // namespace grid
+}  // namespace tavik::run

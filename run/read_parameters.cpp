@@ -1,11 +1,13 @@
-#include "grid/parameters.h"
+// The statements 102 to 104: connect unit 1 to the configuration file, rewind it, read the
+// group parmconf.
+#include "run/read_parameters.h"
 
 #include <cstring>
 
-#include "grid/source.h"
+#include "run/source.h"
 #include "textio/textio.h"
 
-namespace grid {
+namespace tavik::run {
 
 void read_parameters(GridParameters& p, const char* file) {
   const textio::NamelistItem items[] = {
@@ -27,4 +29,4 @@ void read_parameters(GridParameters& p, const char* file) {
   textio::namelist_read(1, parmconf);
 }
 
-}  // namespace grid
+}  // namespace tavik::run

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "grid/parameters.h"
+#include "geometry/parameters.h"
 
 namespace tavik_test {
 
 // The grid of the shipped example configuration (examples/NAMELIST_CONF).
-inline constexpr grid::GridParameters kExample{91, 181, 0.0833333f, 0.0769231f, -97.0f, 40.0f};
+inline constexpr tavik::geometry::GridParameters kExample{91,         181,    0.0833333f,
+                                                          0.0769231f, -97.0f, 40.0f};
 
 struct GridCase {
   const char* name;
-  grid::GridParameters p;
+  tavik::geometry::GridParameters p;
 };
 
 inline const std::vector<GridCase>& grid_cases() {
@@ -36,7 +37,7 @@ inline const std::vector<GridCase>& grid_cases() {
 
 // The namelist text of a grid's parameters, each value given with enough digits to come back
 // as the same single-precision number.
-inline std::string namelist_text(const grid::GridParameters& p) {
+inline std::string namelist_text(const tavik::geometry::GridParameters& p) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "&parmconf\n im = %d, jm = %d,\n dlmd = %.9g, dphd = %.9g,\n tlm0d = %.9g, "

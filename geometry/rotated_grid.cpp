@@ -1,8 +1,10 @@
-#include "grid/transform_double.h"
+// The rotated E grid in double precision: the mass points' rotated positions from their
+// indices, and the rotated-pole turn between rotated and geographic coordinates both ways.
+#include "geometry/rotated_grid.h"
 
 #include <cmath>
 
-namespace grid {
+namespace tavik::geometry {
 
 void sincos_degrees(double degrees, double& s, double& c) {
   // remainder is exact: r lies in [-180, 180] and differs from degrees by a multiple of 360.
@@ -81,4 +83,16 @@ GeoPoint RotatedGrid::geographic(double s_lm, double c_lm, double s_ph, double c
   return {lat, lon};
 }
 
-}  // namespace grid
+RotatedPoint RotatedGrid::rotated(double lat, double lon) const {
+  // The inverse turn: down by TPH0D about the y axis, from the frame whose x axis points at the
+  // centre's meridian on the equator.
+  double s_ph, c_ph, s_lm, c_lm;
+  sincos_degrees(lat, s_ph, c_ph);
+  sincos_degrees(lon - TLM0D_, s_lm, c_lm);
+  const double X = c_ph * c_lm, Y = c_ph * s_lm, Z = s_ph;
+  const double x = X * cos_tph0_ + Z * sin_tph0_;
+  const double z = Z * cos_tph0_ - X * sin_tph0_;
+  return {std::atan2(Y, x) / kDegree, std::atan2(z, std::hypot(x, Y)) / kDegree};
+}
+
+}  // namespace tavik::geometry

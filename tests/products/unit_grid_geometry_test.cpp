@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "grid/transform_double.h"
+#include "geometry/rotated_grid.h"
 #include "grid_cases.h"
 #include "products/coordinates.h"
 #include "products/crs.h"
@@ -47,10 +47,10 @@ class Oracle {
 
 // The rotated position of column c (mass points at c = 2 (I - 1) + (J + 1) mod 2) and row j,
 // formed here from the grid's definition: the grid is centred on the rotated origin.
-double rotated_lon(const grid::GridParameters& p, int64_t c) {
+double rotated_lon(const tavik::geometry::GridParameters& p, int64_t c) {
   return -(double(p.IM) - 1.0) * double(p.DLMD) + double(c) * double(p.DLMD);
 }
-double rotated_lat(const grid::GridParameters& p, int64_t j) {
+double rotated_lat(const tavik::geometry::GridParameters& p, int64_t j) {
   return -((double(p.JM) - 1.0) / 2.0) * double(p.DPHD) + double(j - 1) * double(p.DPHD);
 }
 
@@ -74,12 +74,12 @@ double lon_difference(double a, double b) {
 class GeometryAgainstProj : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(GeometryAgainstProj, EveryPointAndCornerAgreesWithObTran) {
-  const grid::GridParameters& p = GetParam().p;
-  const products::Grid grid(p);
-  const Oracle oracle(products::proj_string(grid));
-  ASSERT_TRUE(oracle.ok()) << products::proj_string(grid);
-  const products::Coordinates coordinates(grid, products::Values::exact_double, true);
-  products::Band band;
+  const tavik::geometry::GridParameters& p = GetParam().p;
+  const tavik::products::Grid grid(p);
+  const Oracle oracle(tavik::products::proj_string(grid));
+  ASSERT_TRUE(oracle.ok()) << tavik::products::proj_string(grid);
+  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double, true);
+  tavik::products::Band band;
   coordinates.fill(1, p.JM, band);
   ASSERT_EQ(band.rows, p.JM);
   int failures = 0;
@@ -112,10 +112,10 @@ TEST_P(GeometryAgainstProj, EveryPointAndCornerAgreesWithObTran) {
 }
 
 TEST_P(GeometryAgainstProj, BandsOfAnySizeGiveTheSameValues) {
-  const grid::GridParameters& p = GetParam().p;
-  const products::Grid grid(p);
-  const products::Coordinates coordinates(grid, products::Values::exact_double, true);
-  products::Band whole, part;
+  const tavik::geometry::GridParameters& p = GetParam().p;
+  const tavik::products::Grid grid(p);
+  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double, true);
+  tavik::products::Band whole, part;
   coordinates.fill(1, p.JM, whole);
   for (int64_t rows : {int64_t{1}, int64_t{7}}) {
     for (int64_t J0 = 1; J0 <= p.JM; J0 += rows) {
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Grids, GeometryAgainstProj, ::testing::ValuesIn(tavik_t
 // The shipped example's worst legacy point lies on the rotated centre meridian: there the
 // double transform must give the centre's longitude itself.
 TEST(Geometry, CentreMeridianKeepsItsLongitude) {
-  const grid::GridParameters& p = tavik_test::kExample;
-  const products::Grid grid(p);
-  const grid::GeoPoint q = grid.rotated.mass_point_geographic(46, 113);
+  const tavik::geometry::GridParameters& p = tavik_test::kExample;
+  const tavik::products::Grid grid(p);
+  const tavik::geometry::GeoPoint q = grid.rotated.mass_point_geographic(46, 113);
   EXPECT_NEAR(q.lon, -97.0, 1e-12);
 }
 
@@ -167,9 +167,10 @@ TEST(Crs, NorthernAndSouthernCentres) {
        "globe=cartopy.crs.Globe(ellipse=None, semimajor_axis=6371229, semiminor_axis=6371229))"},
   };
   for (const Case& c : cases) {
-    const products::Grid grid(grid::GridParameters{10, 10, 0.1f, 0.1f, c.TLM0D, c.TPH0D});
-    EXPECT_EQ(products::proj_string(grid), c.proj);
-    EXPECT_EQ(products::cartopy_call(grid), c.cartopy);
+    const tavik::products::Grid grid(
+        tavik::geometry::GridParameters{10, 10, 0.1f, 0.1f, c.TLM0D, c.TPH0D});
+    EXPECT_EQ(tavik::products::proj_string(grid), c.proj);
+    EXPECT_EQ(tavik::products::cartopy_call(grid), c.cartopy);
   }
 }
 

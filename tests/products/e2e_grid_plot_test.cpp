@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "grid/parameters.h"
+#include "geometry/parameters.h"
 #include "grid_support.h"
 #include "outline_clients.h"
-#include "products/plot_gmt.h"
+#include "products/map_layout.h"
+#include "products/plot.h"
 
 using outline_test::Case;
 using outline_test::LonLat;
@@ -76,18 +77,18 @@ bool blue(const unsigned char* c) {
   return c[2] > 150 && c[0] < 80 && c[1] < 130;
 }
 
-products::Grid grid_of(const Case& c) {
-  grid::GridParameters p;
+tavik::products::Grid grid_of(const Case& c) {
+  tavik::geometry::GridParameters p;
   p.IM = c.IM, p.JM = c.JM;
   p.DLMD = static_cast<float>(c.DLMD), p.DPHD = static_cast<float>(c.DPHD);
   p.TLM0D = static_cast<float>(c.TLM0D), p.TPH0D = static_cast<float>(c.TPH0D);
-  return products::Grid(p);
+  return tavik::products::Grid(p);
 }
 
 // Where GMT's mapproject puts geographic points on the map: inches from its lower-left
 // corner, in the projection and region the picture was drawn with.
-std::vector<LonLat> map_inches(const products::MapLayout& m, const std::vector<LonLat>& points,
-                               const std::string& dir) {
+std::vector<LonLat> map_inches(const tavik::products::MapLayout& m,
+                               const std::vector<LonLat>& points, const std::string& dir) {
   const std::string in = dir + "/project.txt";
   std::FILE* f = std::fopen(in.c_str(), "w");
   for (const LonLat& q : points) std::fprintf(f, "%.15f %.15f\n", q.lon, q.lat);
@@ -114,7 +115,7 @@ void PrintTo(const PlotCase& c, std::ostream* os) {
 class PlotPicture : public ::testing::TestWithParam<PlotCase> {};
 
 TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
-  if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
+  if (!tavik::products::plot_available()) GTEST_SKIP() << "built without GMT";
   TAVIK_NEED_TOOL("gmt");    // its mapproject places the points to look at
   TAVIK_NEED_TOOL("cs2cs");  // and PROJ finds them
   const PlotCase& pc = GetParam();
@@ -123,10 +124,10 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
     if (std::strcmp(c.name, pc.name) == 0) found = &c;
   ASSERT_NE(found, nullptr);
   const Case& c = *found;
-  const products::Grid grid = grid_of(c);
-  products::Settings settings;
+  const tavik::products::Grid grid = grid_of(c);
+  tavik::products::Settings settings;
   settings.plot_width = pc.width;
-  const products::MapLayout m = products::map_layout(grid, settings);
+  const tavik::products::MapLayout m = tavik::products::map_layout(grid, settings);
 
   // Sixteen mass points around the ring, the centre, and points halfway from the centre to
   // each, which lie inside the domain and off the outline.
@@ -147,7 +148,7 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   ASSERT_TRUE(r.has_file("map.png"));
   Picture p;
   ASSERT_TRUE(read_png(r.file("map.png"), p));
-  EXPECT_EQ(p.width, pc.width != 0 ? pc.width : products::kDefaultPlotWidth);
+  EXPECT_EQ(p.width, pc.width != 0 ? pc.width : tavik::products::kDefaultPlotWidth);
   EXPECT_EQ(p.height, m.height_px);
   ASSERT_EQ(xy.size(), samples.size() + 1);
 
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Plot, PdfPage) {
-  if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
+  if (!tavik::products::plot_available()) GTEST_SKIP() << "built without GMT";
   const RunResult r = run_grid({"--plot=map.pdf"}, outline_test::cases().front().namelist());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -191,7 +192,7 @@ TEST(Plot, PdfPage) {
 // The name reaches neither GMT nor a shell: blanks, quotes, a command substitution, a comma
 // and a plus sign stay part of it; and GMT keeps nothing in TMPDIR or HOME.
 TEST(Plot, AnyNameAndNothingLeftBehind) {
-  if (!products::plot_available()) GTEST_SKIP() << "built without GMT";
+  if (!tavik::products::plot_available()) GTEST_SKIP() << "built without GMT";
   tavik_test::TempDir tmp, home;
   const std::string name = "my map 'x' \"y\" $(touch pwned);+r,A.png";
   RunOptions o = grid_options({"--plot=" + name}, outline_test::cases().front().namelist());
@@ -239,7 +240,7 @@ TEST(Plot, WidthOutOfRange) {
 
 // A build without GMT refuses the picture before it reads anything.
 TEST(Plot, RefusedWithoutGmt) {
-  if (products::plot_available()) GTEST_SKIP() << "built with GMT";
+  if (tavik::products::plot_available()) GTEST_SKIP() << "built with GMT";
   // No NAMELIST_CONF: not even looked for.
   const RunResult r = run_grid({"--geojson=outline.geojson", "--plot=map.png"}, std::nullopt);
   EXPECT_EQ(r.status, 2);

@@ -196,7 +196,7 @@ TEST(GridCli, UnwritableOutputsFailWithoutRemovingDevices) {
 // by default, and --no-progress, the later of the two, hides it. The grid description, two
 // passes over the grid without corners (2.2 MB), shows its progress through both passes.
 TEST(GridCli, ProgressOnlyWhenAskedOrOnATerminal) {
-  const grid::GridParameters p{300, 200, 0.04f, 0.03f, -97.0f, 40.0f};
+  const tavik::geometry::GridParameters p{300, 200, 0.04f, 0.03f, -97.0f, 40.0f};
   const auto through_fifo = [&p](const std::vector<std::string>& args, std::string* csv,
                                  const std::string& name = "g.csv") {
     tavik_test::SlowReader reader;
@@ -268,7 +268,7 @@ TEST(GridCli, AFailureReportFollowsTheErasedProgressLine) {
 TEST(GridCli, ProgressOnATerminalForLargeGrids) {
   TAVIK_NEED_TOOL("script");
   const struct {
-    grid::GridParameters p;
+    tavik::geometry::GridParameters p;
     bool shown;
   } cases[] = {
       {{3163, 3163, 0.01f, 0.01f, 10.0f, 50.0f}, true},   // 10004569 points
@@ -369,9 +369,9 @@ TEST(GridCli, CdoTakesTheGridDescription) {
 // The PROJ string --crs prints takes cs2cs from rotated coordinates to the products' points.
 TEST(GridCli, Cs2csWithTheCrsLineGivesTheGridsPoints) {
   TAVIK_NEED_TOOL("cs2cs");
-  for (const grid::GridParameters& p :
-       {kExample, grid::GridParameters{9, 9, 2.0f, 2.0f, -60.0f, -45.0f},
-        grid::GridParameters{9, 9, 2.0f, 2.0f, 180.0f, 89.0f}}) {
+  for (const tavik::geometry::GridParameters& p :
+       {kExample, tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, -60.0f, -45.0f},
+        tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, 180.0f, 89.0f}}) {
     TempDir dir;
     write_file(dir / "NAMELIST_CONF", namelist_text(p));
     const tavik_test::Shell crs = tavik_test::tavik_grid(dir.path(), "--crs --csv=g.csv");
@@ -432,9 +432,10 @@ for line in open("g.csv").read().splitlines()[1:]:
     worst = max(worst, abs(float(lat) - y), abs((float(lon) - x + 180) % 360 - 180))
 print(worst)
 )";
-  for (const grid::GridParameters& p : {grid::GridParameters{9, 9, 2.0f, 2.0f, -97.0f, 40.0f},
-                                        grid::GridParameters{9, 9, 2.0f, 2.0f, -60.0f, -45.0f},
-                                        grid::GridParameters{9, 9, 2.0f, 2.0f, 180.0f, 89.0f}}) {
+  for (const tavik::geometry::GridParameters& p :
+       {tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, -97.0f, 40.0f},
+        tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, -60.0f, -45.0f},
+        tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, 180.0f, 89.0f}}) {
     TempDir dir;
     write_file(dir / "NAMELIST_CONF", namelist_text(p));
     write_file(dir / "check.py", script);

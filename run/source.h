@@ -7,7 +7,7 @@
 
 #include "textio/textio.h"
 
-namespace grid {
+namespace tavik::run {
 
 inline constexpr char SOURCE[] = "TAVIK";
 inline constexpr std::size_t SOURCE_LEN = sizeof SOURCE - 1;
@@ -16,4 +16,4 @@ inline void at_line(int32_t line) {
   textio::set_statement_location(line, SOURCE, SOURCE_LEN);
 }
 
-}  // namespace grid
+}  // namespace tavik::run
