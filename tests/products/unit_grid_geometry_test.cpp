@@ -78,7 +78,8 @@ TEST_P(GeometryAgainstProj, EveryPointAndCornerAgreesWithObTran) {
   const tavik::products::Grid grid(p);
   const Oracle oracle(tavik::products::proj_string(grid));
   ASSERT_TRUE(oracle.ok()) << tavik::products::proj_string(grid);
-  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double, true);
+  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double,
+                                                 tavik::geometry::PointKind::mass, {true});
   tavik::products::Band band;
   coordinates.fill(1, p.JM, band);
   ASSERT_EQ(band.rows, p.JM);
@@ -114,7 +115,8 @@ TEST_P(GeometryAgainstProj, EveryPointAndCornerAgreesWithObTran) {
 TEST_P(GeometryAgainstProj, BandsOfAnySizeGiveTheSameValues) {
   const tavik::geometry::GridParameters& p = GetParam().p;
   const tavik::products::Grid grid(p);
-  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double, true);
+  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double,
+                                                 tavik::geometry::PointKind::mass, {true});
   tavik::products::Band whole, part;
   coordinates.fill(1, p.JM, whole);
   for (int64_t rows : {int64_t{1}, int64_t{7}}) {
