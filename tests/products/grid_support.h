@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid_cases.h"
 #include "support/run_tavik.h"
 
 namespace tavik_test {
@@ -50,6 +51,17 @@ inline bool have_tool(const std::string& name) {
 inline Shell tavik_grid(const std::string& dir, const std::string& args) {
   return shell(dir, std::string("'") + TAVIK_GRID_EXE + "' " + args);
 }
+
+// A directory with NAMELIST_CONF for p and the products tavik-grid made there with args.
+struct Made {
+  TempDir dir;
+  Shell run;
+  Made(const tavik::geometry::GridParameters& p, const std::string& args) {
+    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    run = tavik_grid(dir.path(), args);
+  }
+  std::string path(const std::string& name) const { return dir / name; }
+};
 
 // The options of a run of the built tavik-grid with args, in a fresh directory holding
 // namelist as NAMELIST_CONF (no file when absent); set further options on the result.
