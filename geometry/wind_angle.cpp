@@ -34,10 +34,8 @@ double WindAngles::alpha(double s_lm, double c_lm, double s_ph, double c_ph) con
 }
 
 double WindAngles::alpha(RotatedPoint r) const {
-  double s_lm, c_lm, s_ph, c_ph;
-  sincos_degrees(r.tlm, s_lm, c_lm);
-  sincos_degrees(r.tph, s_ph, c_ph);
-  return alpha(s_lm, c_lm, s_ph, c_ph);
+  const RotatedSines s = sines_of(r);
+  return alpha(s.sin_tlm, s.cos_tlm, s.sin_tph, s.cos_tph);
 }
 
 double WindAngles::alpha_at_pole(double s_lm, double c_lm, double s_ph, double c_ph) const {

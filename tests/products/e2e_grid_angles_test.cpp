@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,19 +21,19 @@ namespace {
 
 using tavik::geometry::GridParameters;
 using tavik_test::column_of;
-using tavik_test::GridCase;
+using tavik_test::kBothKinds;
 using tavik_test::Made;
+using tavik_test::Points;
 using tavik_test::read_doubles;
-using tavik_test::rotated_lat;
-using tavik_test::rotated_lon;
 
 constexpr double kTolerance = 1e-6;  // degrees
 
-struct Kind {
-  bool velocity;
-  const char* option;  // the option that asks for these points
-};
-const Kind kKinds[] = {{false, ""}, {true, " --points=velocity"}};
+// The grid's points of a kind with their angles, as a NetCDF file; and its alpha.
+std::unique_ptr<Made> with_angles(const GridParameters& p, const Points& kind) {
+  auto m = std::make_unique<Made>(p, std::string("--netcdf=g.nc --angles") + kind.option);
+  EXPECT_EQ(m->run.status, 0) << m->run.out;
+  return m;
+}
 
 // The degrees from a to b, in [-180, 180].
 double turn(double a, double b) {
@@ -58,7 +59,8 @@ std::vector<double> proj_alpha(const GridParameters& p, bool velocity, const std
   std::vector<outline_test::LonLat> rotated;
   for (int64_t J = 1; J <= p.JM; ++J) {
     for (int64_t I = 1; I <= p.IM; ++I) {
-      const double tlm = rotated_lon(p, column_of(velocity, I, J)), tph = rotated_lat(p, J);
+      const double tlm = tavik_test::rotated_lon(p, column_of(velocity, I, J));
+      const double tph = tavik_test::rotated_lat(p, J);
       for (double step : {-h, 0.0, h}) rotated.push_back({tlm + step, tph});
     }
   }
@@ -85,17 +87,16 @@ std::vector<double> proj_alpha(const GridParameters& p, bool velocity, const std
   return alpha;
 }
 
-class AnglesOf : public ::testing::TestWithParam<GridCase> {};
+class AnglesOf : public ::testing::TestWithParam<tavik_test::GridCase> {};
 
 TEST_P(AnglesOf, AgreeWithFiniteDifferencesOfProjPositionsAlongTheRows) {
   TAVIK_NEED_TOOL("cs2cs");
   const GridParameters& p = GetParam().p;
-  for (const Kind& kind : kKinds) {
-    Made m(p, std::string("--netcdf=g.nc --angles") + kind.option);
-    ASSERT_EQ(m.run.status, 0) << m.run.out;
-    const std::vector<double> alpha = read_doubles(m.path("g.nc"), "alpha");
+  for (const Points& kind : kBothKinds) {
+    const std::unique_ptr<Made> m = with_angles(p, kind);
+    const std::vector<double> alpha = read_doubles(m->path("g.nc"), "alpha");
     std::vector<double> lat;
-    const std::vector<double> expected = proj_alpha(p, kind.velocity, m.dir.path(), lat);
+    const std::vector<double> expected = proj_alpha(p, kind.velocity, m->dir.path(), lat);
     ASSERT_EQ(alpha.size(), expected.size());
     int failures = 0;
     for (std::size_t k = 0; k < alpha.size() && failures < 5; ++k) {
@@ -104,8 +105,8 @@ TEST_P(AnglesOf, AgreeWithFiniteDifferencesOfProjPositionsAlongTheRows) {
       // At a pole itself east is a convention of the point's longitude (the unit test's).
       if (90.0 - std::fabs(lat[k]) < 1e-6) continue;
       if (std::fabs(turn(expected[k], alpha[k])) > kTolerance) {
-        ADD_FAILURE() << (kind.velocity ? "velocity" : "mass") << " point " << k % p.IM + 1 << ","
-                      << k / p.IM + 1 << ": alpha " << alpha[k] << ", PROJ " << expected[k];
+        ADD_FAILURE() << kind.name() << " point " << k % p.IM + 1 << "," << k / p.IM + 1
+                      << ": alpha " << alpha[k] << ", PROJ " << expected[k];
         ++failures;
       }
     }
@@ -117,10 +118,8 @@ TEST_P(AnglesOf, AgreeWithFiniteDifferencesOfProjPositionsAlongTheRows) {
 // geographic pole, west (180) beyond it. Points mirrored about it have opposite angles.
 TEST_P(AnglesOf, ZeroOnTheRotatedCentreMeridianAndAntisymmetricAboutIt) {
   const GridParameters& p = GetParam().p;
-  for (const Kind& kind : kKinds) {
-    Made m(p, std::string("--netcdf=g.nc --angles") + kind.option);
-    ASSERT_EQ(m.run.status, 0) << m.run.out;
-    const std::vector<double> alpha = read_doubles(m.path("g.nc"), "alpha");
+  for (const Points& kind : kBothKinds) {
+    const std::vector<double> alpha = read_doubles(with_angles(p, kind)->path("g.nc"), "alpha");
     ASSERT_EQ(alpha.size(), std::size_t(p.IM) * std::size_t(p.JM));
     const double pole = p.TPH0D >= 0 ? 90.0 - p.TPH0D : -90.0 - p.TPH0D;  // its rotated latitude
     int on_meridian = 0, mirrored = 0;
@@ -128,8 +127,8 @@ TEST_P(AnglesOf, ZeroOnTheRotatedCentreMeridianAndAntisymmetricAboutIt) {
       for (int64_t I = 1; I <= p.IM; ++I) {
         const double a = alpha[std::size_t((J - 1) * p.IM + I - 1)];
         const int64_t c = column_of(kind.velocity, I, J);
-        if (rotated_lon(p, c) == 0.0) {
-          const double tph = rotated_lat(p, J);
+        if (tavik_test::rotated_lon(p, c) == 0.0) {
+          const double tph = tavik_test::rotated_lat(p, J);
           const bool beyond = p.TPH0D >= 0 ? tph > pole : tph < pole;
           EXPECT_EQ(a, beyond ? 180.0 : 0.0) << I << "," << J;
           ++on_meridian;
@@ -196,9 +195,9 @@ for d in sys.argv[1:]:
   tavik_test::write_file(root / "check.py", script);
   std::string dirs;
   int runs = 0;
-  for (const GridCase& g : tavik_test::geometry_cases()) {
-    for (const Kind& kind : kKinds) {
-      const std::string name = std::string(g.name) + (kind.velocity ? "_velocity" : "_mass");
+  for (const tavik_test::GridCase& g : tavik_test::geometry_cases()) {
+    for (const Points& kind : kBothKinds) {
+      const std::string name = std::string(g.name) + "_" + kind.name();
       const std::string dir = root / name;
       ASSERT_EQ(tavik_test::shell(root.path(), "mkdir '" + name + "'").status, 0);
       tavik_test::write_file(dir + "/NAMELIST_CONF", tavik_test::namelist_text(g.p));
@@ -262,24 +261,8 @@ TEST(Angles, CfAttributesAndTheCsvColumns) {
        }) {
     EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\nin\n" << dump.out;
   }
-  const std::vector<double> lat = read_doubles(m.path("g.nc"), "lat");
-  const std::vector<double> alpha = read_doubles(m.path("g.nc"), "alpha");
-  const std::vector<double> area = read_doubles(m.path("g.nc"), "cell_area");
-  std::istringstream csv(tavik_test::read_file(m.path("g.csv")));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line, "i,j,lat,lon,alpha,cell_area");
-  for (std::size_t k = 0; k < 35; ++k) {
-    ASSERT_TRUE(std::getline(csv, line));
-    int i, j;
-    double la, lo, al, ar;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%lf,%lf,%lf,%lf", &i, &j, &la, &lo, &al, &ar), 6)
-        << line;
-    EXPECT_EQ(la, lat[k]) << line;
-    EXPECT_EQ(al, alpha[k]) << line;
-    EXPECT_EQ(ar, area[k]) << line;
-  }
-  EXPECT_FALSE(std::getline(csv, line));
+  tavik_test::expect_csv_holds(m.path("g.csv"), m.path("g.nc"), p.IM, "i,j,lat,lon,alpha,cell_area",
+                               {"lat", "lon", "alpha", "cell_area"});
 }
 
 }  // namespace

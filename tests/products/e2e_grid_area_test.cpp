@@ -15,20 +15,11 @@
 namespace {
 
 using tavik::geometry::GridParameters;
-using tavik_test::column_of;
-using tavik_test::GridCase;
+using tavik_test::kBothKinds;
 using tavik_test::Made;
-using tavik_test::read_doubles;
-using tavik_test::rotated_lat;
-using tavik_test::rotated_lon;
+using tavik_test::Points;
 
 constexpr double kRadius = 6371229.0;  // the sphere the CRS names, m
-
-struct Kind {
-  bool velocity;
-  const char* option;
-};
-const Kind kKinds[] = {{false, ""}, {true, " --points=velocity"}};
 
 struct Rotated {
   double tlm, tph;
@@ -40,8 +31,10 @@ struct Rotated {
 // cell, along the last row westward the north and west corners, down the west side the west
 // corner of each row's first cell.
 std::vector<Rotated> boundary(const GridParameters& p, bool velocity) {
-  auto at = [&p](int64_t c, int64_t j) { return Rotated{rotated_lon(p, c), rotated_lat(p, j)}; };
-  auto c_of = [velocity](int64_t I, int64_t J) { return column_of(velocity, I, J); };
+  auto at = [&p](int64_t c, int64_t j) {
+    return Rotated{tavik_test::rotated_lon(p, c), tavik_test::rotated_lat(p, j)};
+  };
+  auto c_of = [velocity](int64_t I, int64_t J) { return tavik_test::column_of(velocity, I, J); };
   std::vector<Rotated> b;
   for (int64_t I = 1; I <= p.IM; ++I) {
     b.push_back(at(c_of(I, 1) - 1, 1));
@@ -84,21 +77,21 @@ long double polygon_solid_angle(const std::vector<Rotated>& ring) {
   return sum;
 }
 
-class AreasOf : public ::testing::TestWithParam<GridCase> {};
+class AreasOf : public ::testing::TestWithParam<tavik_test::GridCase> {};
 
 TEST_P(AreasOf, AddUpToTheAreaOfTheDomain) {
   const GridParameters& p = GetParam().p;
-  for (const Kind& kind : kKinds) {
+  for (const Points& kind : kBothKinds) {
     Made m(p, std::string("--netcdf=g.nc --area") + kind.option);
     ASSERT_EQ(m.run.status, 0) << m.run.out;
-    const std::vector<double> area = read_doubles(m.path("g.nc"), "cell_area");
+    const std::vector<double> area = tavik_test::read_doubles(m.path("g.nc"), "cell_area");
     ASSERT_EQ(area.size(), std::size_t(p.IM) * std::size_t(p.JM));
     long double sum = 0;
     for (double a : area) sum += a;
     const long double domain = polygon_solid_angle(boundary(p, kind.velocity)) * kRadius * kRadius;
     EXPECT_NEAR(static_cast<double>(sum / domain), 1.0, 1e-9)
-        << (kind.velocity ? "velocity" : "mass") << ": " << static_cast<double>(sum) << " m2, "
-        << static_cast<double>(domain) << " m2";
+        << kind.name() << ": " << static_cast<double>(sum) << " m2, " << static_cast<double>(domain)
+        << " m2";
   }
 }
 
@@ -107,7 +100,7 @@ TEST_P(AreasOf, AddUpToTheAreaOfTheDomain) {
 TEST_P(AreasOf, EachIsTheAreaCdoFindsForItsCell) {
   TAVIK_NEED_TOOL("cdo");
   const GridParameters& p = GetParam().p;
-  for (const Kind& kind : kKinds) {
+  for (const Points& kind : kBothKinds) {
     Made m(p, std::string("--netcdf=g.nc --area") + kind.option);
     ASSERT_EQ(m.run.status, 0) << m.run.out;
     Made plain(p, std::string("--netcdf=cells.nc") + kind.option);
@@ -115,14 +108,14 @@ TEST_P(AreasOf, EachIsTheAreaCdoFindsForItsCell) {
     const tavik_test::Shell cdo =
         tavik_test::shell(plain.dir.path(), "PLANET_RADIUS=6371229 cdo -s gridarea cells.nc a.nc");
     ASSERT_EQ(cdo.status, 0) << cdo.out;
-    const std::vector<double> ours = read_doubles(m.path("g.nc"), "cell_area");
-    const std::vector<double> cdos = read_doubles(plain.path("a.nc"), "cell_area");
+    const std::vector<double> ours = tavik_test::read_doubles(m.path("g.nc"), "cell_area");
+    const std::vector<double> cdos = tavik_test::read_doubles(plain.path("a.nc"), "cell_area");
     ASSERT_EQ(ours.size(), cdos.size());
     int failures = 0;
     for (std::size_t k = 0; k < ours.size() && failures < 5; ++k) {
       if (std::fabs(cdos[k] / ours[k] - 1.0) > 1e-9) {
-        ADD_FAILURE() << (kind.velocity ? "velocity" : "mass") << " cell " << k % p.IM + 1 << ","
-                      << k / p.IM + 1 << ": " << ours[k] << " m2, cdo " << cdos[k];
+        ADD_FAILURE() << kind.name() << " cell " << k % p.IM + 1 << "," << k / p.IM + 1 << ": "
+                      << ours[k] << " m2, cdo " << cdos[k];
         ++failures;
       }
     }

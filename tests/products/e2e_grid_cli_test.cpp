@@ -338,21 +338,15 @@ TEST(GridCli, CsvRoundTripsTheNetcdfValues) {
   };
   const std::vector<double> lats = values(lat.out), lons = values(lon.out);
   ASSERT_EQ(lats.size(), 35u) << lat.out;
-  std::istringstream csv(tavik_test::read_file(dir / "g.csv"));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line, "i,j,lat,lon");
+  const tavik_test::Csv csv = tavik_test::read_csv(tavik_test::read_file(dir / "g.csv"));
+  EXPECT_EQ(csv.header, "i,j,lat,lon");
+  ASSERT_EQ(csv.rows.size(), 35u);
   for (std::size_t k = 0; k < 35; ++k) {
-    ASSERT_TRUE(std::getline(csv, line));
-    int i, j;
-    double la, lo;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%lf,%lf", &i, &j, &la, &lo), 4) << line;
-    EXPECT_EQ(i, int(k % 7) + 1);
-    EXPECT_EQ(j, int(k / 7) + 1);
-    EXPECT_EQ(la, lats[k]) << line;
-    EXPECT_EQ(lo, lons[k]) << line;
+    const tavik_test::Csv::Row& row = csv.rows[k];
+    EXPECT_EQ(row.i, int(k % 7) + 1);
+    EXPECT_EQ(row.j, int(k / 7) + 1);
+    EXPECT_EQ(row.values, (std::vector<double>{lats[k], lons[k]})) << k;
   }
-  EXPECT_FALSE(std::getline(csv, line));
 }
 
 // cdo takes the grid description as a target grid: it builds a field on it, finds every cell

@@ -124,21 +124,9 @@ TEST_P(GridCdo, SinfoSeesACurvilinearGridWithBoundsAndNoBadCell) {
   EXPECT_NE(info.out.find("available : cellbounds"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("mapping : rotated_latitude_longitude"), std::string::npos) << info.out;
 
-  // verifygrid says only how many cells there are and where they lie; any other line is a
-  // complaint about a cell (duplicate or collapsed corners, clockwise or non-convex cells,
-  // centres outside their cells).
   const tavik_test::Shell verify = shell(m.dir.path(), "cdo verifygrid grid.nc");
   ASSERT_EQ(verify.status, 0) << verify.out;
-  std::istringstream lines(verify.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const bool known = line.find("Grid consists of") != std::string::npos ||
-                       line.find("cells have 4 vertices") != std::string::npos ||
-                       line.find("lon :") != std::string::npos ||
-                       line.find("lat :") != std::string::npos ||
-                       line.find("Processed") != std::string::npos || line.empty();
-    EXPECT_TRUE(known) << line;
-  }
+  EXPECT_EQ(tavik_test::verifygrid_complaints(verify.out), std::vector<std::string>{});
 }
 
 TEST_P(GridCdo, RemapbilPutsAFieldOnTheGrid) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,9 @@ TEST(Scrip, Layout) {
 // The cells are those of the CF file: centres, the corners anticlockwise from the southern
 // one, and the areas on the unit sphere; for the velocity points too.
 TEST(Scrip, TheCellsOfTheNetcdfFile) {
-  for (const char* points : {"", " --points=velocity"}) {
+  for (const tavik_test::Points& points : tavik_test::kBothKinds) {
     Made m({30, 21, 0.5f, 0.5f, -179.0f, 70.0f},
-           std::string("--scrip=s.nc --netcdf=g.nc --area") + points);
+           std::string("--scrip=s.nc --netcdf=g.nc --area") + points.option);
     ASSERT_EQ(m.run.status, 0) << m.run.out;
     EXPECT_EQ(read_doubles(m.path("s.nc"), "grid_center_lat"), read_doubles(m.path("g.nc"), "lat"));
     EXPECT_EQ(read_doubles(m.path("s.nc"), "grid_center_lon"), read_doubles(m.path("g.nc"), "lon"));
@@ -124,43 +125,57 @@ double largest_difference(const std::vector<double>& a, const std::vector<double
 
 struct RemapCase {
   GridCase grid;
-  bool velocity;
+  tavik_test::Points points;
 };
 void PrintTo(const RemapCase& c, std::ostream* os) {
-  *os << c.grid.name << (c.velocity ? " velocity" : " mass");
+  *os << c.grid.name << " " << c.points.name();
 }
 
 std::vector<RemapCase> remap_cases(bool every) {
   std::vector<RemapCase> cases;
   for (const GridCase& g : tavik_test::geometry_cases()) {
-    cases.push_back({g, false});
-    // Over the North Pole the pole is a velocity point: the centre of a velocity cell. NCO
-    // 5.1's weights miss most of a cell that holds a pole inside it (its overlaps with the
-    // global grid add up to a quarter of this one; however its corners' longitudes are
-    // written, never the whole), so that case is CDO's alone. A pole at a cell's corner, as for
-    // the mass cells there, NCO takes.
-    if (every || std::string(g.name) != "over_the_north_pole") cases.push_back({g, true});
+    for (const tavik_test::Points& points : tavik_test::kBothKinds) {
+      // Over the North Pole the pole is a velocity point: the centre of a velocity cell. NCO
+      // 5.1's weights miss most of a cell that holds a pole inside it (its overlaps with the
+      // global grid add up to a quarter of this one; however its corners' longitudes are
+      // written, never the whole), so that case is CDO's alone. A pole at a cell's corner, as
+      // for the mass cells there, NCO takes.
+      if (every || !points.velocity || std::string(g.name) != "over_the_north_pole")
+        cases.push_back({g, points});
+    }
   }
   return cases;
 }
 
 std::string case_name(const ::testing::TestParamInfo<RemapCase>& info) {
-  return std::string(info.param.grid.name) + (info.param.velocity ? "_velocity" : "_mass");
+  return std::string(info.param.grid.name) + "_" + info.param.points.name();
 }
 
-class NcoRemap : public ::testing::TestWithParam<RemapCase> {};
+// The SCRIP file of a case's cells, s.nc, in a directory of its own.
+class Remap : public ::testing::TestWithParam<RemapCase> {
+ protected:
+  void SetUp() override {
+    made_ = std::make_unique<Made>(GetParam().grid.p,
+                                   std::string("--scrip=s.nc") + GetParam().points.option);
+    ASSERT_EQ(made_->run.status, 0) << made_->run.out;
+  }
+  const Made& made() const { return *made_; }
+
+ private:
+  std::unique_ptr<Made> made_;
+};
+
+class NcoRemap : public Remap {};
 
 TEST_P(NcoRemap, GlobalToTheGridAndBackKeepsConstantsAndIntegrals) {
   TAVIK_NEED_TOOL("ncremap");
-  const RemapCase& c = GetParam();
-  Made m(c.grid.p, std::string("--scrip=s.nc") + (c.velocity ? " --points=velocity" : ""));
-  ASSERT_EQ(m.run.status, 0) << m.run.out;
-  const tavik_test::Shell made = shell(
+  const Made& m = made();
+  const tavik_test::Shell maps = shell(
       m.dir.path(),
       "ncremap -G ttl='global 1 degree'#latlon=180,360#lat_typ=uni#lon_typ=grn_wst -g global.nc"
       " && ncremap -a nco -s global.nc -g s.nc -m forward.nc"
       " && ncremap -a nco -s s.nc -g global.nc -m back.nc");
-  ASSERT_EQ(made.status, 0) << made.out;
+  ASSERT_EQ(maps.status, 0) << maps.out;
   const Map forward(m.path("forward.nc")), back(m.path("back.nc"));
   const std::vector<double> ours = read_doubles(m.path("s.nc"), "grid_area");
   ASSERT_EQ(forward.area_b.size(), ours.size());
@@ -197,15 +212,14 @@ TEST_P(NcoRemap, GlobalToTheGridAndBackKeepsConstantsAndIntegrals) {
 
 INSTANTIATE_TEST_SUITE_P(Domains, NcoRemap, ::testing::ValuesIn(remap_cases(false)), case_name);
 
-class CdoRemap : public ::testing::TestWithParam<RemapCase> {};
+class CdoRemap : public Remap {};
 
 // CDO takes the SCRIP file as the target grid: its weights cover every cell whole, and
 // remapcon keeps a constant, for every case (a velocity cell around the pole included).
 TEST_P(CdoRemap, RemapconTakesTheFileAsItsTarget) {
   TAVIK_NEED_TOOL("cdo");
-  const RemapCase& c = GetParam();
-  Made m(c.grid.p, std::string("--scrip=s.nc") + (c.velocity ? " --points=velocity" : ""));
-  ASSERT_EQ(m.run.status, 0) << m.run.out;
+  const Made& m = made();
+  const GridParameters& p = GetParam().grid.p;
   const tavik_test::Shell cdo =
       shell(m.dir.path(),
             "cdo -s gencon,s.nc -const,1,r360x180 weights.nc"
@@ -213,7 +227,7 @@ TEST_P(CdoRemap, RemapconTakesTheFileAsItsTarget) {
   ASSERT_EQ(cdo.status, 0) << cdo.out;
   const std::vector<double> frac = read_doubles(m.path("weights.nc"), "dst_grid_frac");
   const std::vector<double> one = read_doubles(m.path("one.nc"), "const");
-  const std::size_t n = std::size_t(c.grid.p.IM) * std::size_t(c.grid.p.JM);
+  const std::size_t n = std::size_t(p.IM) * std::size_t(p.JM);
   ASSERT_EQ(frac.size(), n);
   ASSERT_EQ(one.size(), n);
   EXPECT_LT(largest_difference(frac, std::vector<double>(n, 1.0)), 1e-12);

@@ -16,12 +16,11 @@
 namespace {
 
 using tavik::geometry::GridParameters;
-using tavik_test::GridCase;
 using tavik_test::Made;
 using tavik_test::read_doubles;
 using tavik_test::shell;
 
-class VelocityPoints : public ::testing::TestWithParam<GridCase> {};
+class VelocityPoints : public ::testing::TestWithParam<tavik_test::GridCase> {};
 
 // Mass cell (I, J) has its east corner at velocity point (I, J) in odd rows and (I + 1, J) in
 // even rows, its west corner one velocity point further west, and its south and north corners
@@ -77,19 +76,9 @@ TEST_P(VelocityPoints, CdoFindsEveryCellSound) {
   ASSERT_EQ(m.run.status, 0) << m.run.out;
   const tavik_test::Shell info = shell(m.dir.path(), "cdo -s sinfo v.nc");
   EXPECT_NE(info.out.find("available : cellbounds"), std::string::npos) << info.out;
-  // verifygrid says only how many cells there are and where they lie; any other line is a
-  // complaint about a cell.
   const tavik_test::Shell verify = shell(m.dir.path(), "cdo verifygrid v.nc");
   ASSERT_EQ(verify.status, 0) << verify.out;
-  std::istringstream lines(verify.out);
-  for (std::string line; std::getline(lines, line);) {
-    const bool known = line.find("Grid consists of") != std::string::npos ||
-                       line.find("cells have 4 vertices") != std::string::npos ||
-                       line.find("lon :") != std::string::npos ||
-                       line.find("lat :") != std::string::npos ||
-                       line.find("Processed") != std::string::npos || line.empty();
-    EXPECT_TRUE(known) << line;
-  }
+  EXPECT_EQ(tavik_test::verifygrid_complaints(verify.out), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, VelocityPoints, ::testing::ValuesIn(tavik_test::grid_cases()),
@@ -109,22 +98,7 @@ TEST(Velocity, TheFileAndTheCsvSayWhichPoints) {
         ":title = \"velocity points of a rotated latitude-longitude E grid\" ;"}) {
     EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\nin\n" << dump.out;
   }
-  const std::vector<double> lat = read_doubles(m.path("v.nc"), "lat");
-  const std::vector<double> lon = read_doubles(m.path("v.nc"), "lon");
-  std::istringstream csv(tavik_test::read_file(m.path("v.csv")));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line, "i,j,lat,lon");
-  for (std::size_t k = 0; k < 35; ++k) {
-    ASSERT_TRUE(std::getline(csv, line));
-    int i, j;
-    double la, lo;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%lf,%lf", &i, &j, &la, &lo), 4) << line;
-    EXPECT_EQ(i, int(k % 7) + 1);
-    EXPECT_EQ(j, int(k / 7) + 1);
-    EXPECT_EQ(la, lat[k]) << line;
-    EXPECT_EQ(lo, lon[k]) << line;
-  }
+  tavik_test::expect_csv_holds(m.path("v.csv"), m.path("v.nc"), 7, "i,j,lat,lon", {"lat", "lon"});
 }
 
 // The grid description of the velocity points is the velocity NetCDF file's grid: a field

@@ -55,6 +55,14 @@ inline const std::vector<GridCase>& geometry_cases() {
   return cases;
 }
 
+// The two kinds of points, and the option that asks for each.
+struct Points {
+  bool velocity;
+  const char* option;  // to add to tavik-grid's arguments
+  const char* name() const { return velocity ? "velocity" : "mass"; }
+};
+inline constexpr Points kBothKinds[] = {{false, ""}, {true, " --points=velocity"}};
+
 // The rotated position of column c (point (I, J) of a kind at c = 2 (I - 1) + parity) and row
 // j, from the grid's definition: the grid is centred on the rotated origin; mass points take
 // parity (J + 1) mod 2, velocity points J mod 2.

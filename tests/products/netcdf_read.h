@@ -1,5 +1,5 @@
 // Reading back a product in the NetCDF format with the netCDF library: a whole variable as
-// doubles or integers, and a text attribute.
+// doubles or integers; a CSV product against the NetCDF file's variables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "grid_support.h"
 
 namespace tavik_test {
 
@@ -43,6 +45,26 @@ std::vector<T> read_variable(const std::string& path, const char* name) {
 
 inline std::vector<double> read_doubles(const std::string& path, const char* name) {
   return read_variable<double>(path, name);
+}
+
+// The CSV product at csv holds, after the header given, a line per point of the NetCDF product
+// at nc in the file's order (IM points a row): its indices and, column by column, the same
+// doubles as the file's variables.
+inline void expect_csv_holds(const std::string& csv, const std::string& nc, int IM,
+                             const std::string& header, const std::vector<const char*>& columns) {
+  const Csv read = read_csv(read_file(csv));
+  EXPECT_EQ(read.header, header);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const std::vector<double> values = read_doubles(nc, columns[c]);
+    ASSERT_EQ(read.rows.size(), values.size()) << columns[c];
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const Csv::Row& row = read.rows[k];
+      ASSERT_EQ(row.values.size(), columns.size()) << k;
+      EXPECT_EQ(row.i, int(k % std::size_t(IM)) + 1) << k;
+      EXPECT_EQ(row.j, int(k / std::size_t(IM)) + 1) << k;
+      EXPECT_EQ(row.values[c], values[k]) << columns[c] << " at " << k;
+    }
+  }
 }
 
 }  // namespace tavik_test
