@@ -23,9 +23,10 @@ using tavik_test::read_doubles;
 using tavik_test::read_variable;
 using tavik_test::shell;
 
+// The layout, corners included even with --no-bounds: the cells are what the file is.
 TEST(Scrip, Layout) {
   TAVIK_NEED_TOOL("ncdump");
-  Made m({3, 2, 1.0f, 1.0f, 10.0f, 50.0f}, "--scrip=s.nc");
+  Made m({3, 2, 1.0f, 1.0f, 10.0f, 50.0f}, "--scrip=s.nc --no-bounds");
   ASSERT_EQ(m.run.status, 0) << m.run.out;
   EXPECT_EQ(m.run.out, "");
   const tavik_test::Shell dump = shell(m.dir.path(), "ncdump -h s.nc");
