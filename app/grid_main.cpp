@@ -17,6 +17,7 @@
 #include "products/output.h"
 #include "products/plot.h"
 #include "products/product.h"
+#include "products/scrip.h"
 #include "run/read_parameters.h"
 #include "textio/report.h"
 
@@ -40,6 +41,8 @@ products::Writer writer_of(GridProduct product) {
       return products::write_geojson;
     case plot_product:
       return products::write_plot;
+    case scrip_product:
+      return products::write_scrip;
     case product_count:
       break;
   }

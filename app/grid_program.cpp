@@ -16,6 +16,7 @@ const GridProductOption kProducts[product_count] = {
     {"geojson", Argument::required, "write the domain's outline as GeoJSON to FILE ('-': stdout)",
      true},
     {"plot", Argument::required, "draw a map of the domain to FILE.png or FILE.pdf", true},
+    {"scrip", Argument::required, "write the cells as a SCRIP grid file to FILE", false},
 };
 
 std::vector<Option> options() {
@@ -41,6 +42,12 @@ std::vector<Option> options() {
       {"no-progress", 0, Argument::none, nullptr, "show no progress", no_progress_id},
       {"plot-width", 0, Argument::required, "N",
        "width of the --plot picture in pixels, 100 to 10000 (default 900)", plot_width_id},
+      {"points", 0, Argument::required, "KIND",
+       "mass (default) or velocity: the points every product describes", points_id},
+      {"angles", 0, Argument::none, nullptr,
+       "add alpha, the angle from east to the grid's x axis (NetCDF, CSV)", angles_id},
+      {"area", 0, Argument::none, nullptr, "add cell_area, each cell's area in m2 (NetCDF, CSV)",
+       area_id},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   return all;
@@ -56,11 +63,12 @@ const Program& grid_program() {
   static const Program program = {
       "tavik-grid",
       "[OPTION]... PRODUCT...",
-      "Write the mass points of a rotated latitude-longitude grid of the staggered E\n"
-      "kind in forms other tools read: a CF NetCDF-4 file with cell corners,\n"
-      "comma-separated text, a CDO grid description, and the grid's coordinate\n"
-      "reference system; and show the domain: its outline as GeoJSON and a map picture\n"
-      "of it.\n"
+      "Write the mass points (or the velocity points) of a rotated latitude-longitude\n"
+      "grid of the staggered E kind in forms other tools read: a CF NetCDF-4 file with\n"
+      "cell corners, wind angles and cell areas, comma-separated text, a CDO grid\n"
+      "description, a SCRIP grid file for conservative remapping, and the grid's\n"
+      "coordinate reference system; and show the domain: its outline as GeoJSON and a\n"
+      "map picture of it.\n"
       "\n"
       "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from\n"
       "NAMELIST_CONF in the working directory, or from the file -n names, exactly as\n"

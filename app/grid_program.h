@@ -16,6 +16,7 @@ enum GridProduct {
   crs_product,
   geojson_product,
   plot_product,
+  scrip_product,
   product_count,
 };
 
@@ -39,6 +40,9 @@ enum GridOption {
   grid_progress_id,
   no_progress_id,
   plot_width_id,
+  points_id,
+  angles_id,
+  area_id,
   first_product_id,
 };
 

@@ -24,6 +24,13 @@ long parse_extent(const std::string& text, const std::string& value) {
   return n;
 }
 
+// Which points the products describe.
+geometry::PointKind parse_points(const std::string& value) {
+  if (value == "mass") return geometry::PointKind::mass;
+  if (value == "velocity") return geometry::PointKind::velocity;
+  invalid("points", value);
+}
+
 // A setting's option into the request.
 void take_setting(const Given& g, GridRequest& request) {
   products::Settings& settings = request.settings;
@@ -63,6 +70,15 @@ void take_setting(const Given& g, GridRequest& request) {
     case plot_width_id:
       settings.plot_width = parse_count(grid_program(), "plot-width", g.value);
       if (settings.plot_width < 100 || settings.plot_width > 10000) invalid("plot-width", g.value);
+      break;
+    case points_id:
+      settings.points = parse_points(g.value);
+      break;
+    case angles_id:
+      settings.angles = true;
+      break;
+    case area_id:
+      settings.area = true;
       break;
   }
 }
@@ -107,6 +123,12 @@ GridRequest parse_grid_request(int argc, char** argv) {
       names += std::string("--") + grid_product(k).option;
     }
     usage_error(grid_program(), "no product named: give " + names);
+  }
+  if (request.settings.points == geometry::PointKind::velocity &&
+      request.settings.values == products::Values::legacy) {
+    usage_error(grid_program(),
+                "--values=legacy holds only the mass points of fort.100; the velocity points "
+                "have no legacy values");
   }
   return request;
 }

@@ -61,11 +61,16 @@ RotatedPoint RotatedGrid::mass_point(int64_t I, int64_t J) const {
   return {WBD_ + column * DLMD_, SBD_ + static_cast<double>(J - 1) * DPHD_};
 }
 
+RotatedSines sines_of(RotatedPoint r) {
+  RotatedSines s;
+  sincos_degrees(r.tlm, s.sin_tlm, s.cos_tlm);
+  sincos_degrees(r.tph, s.sin_tph, s.cos_tph);
+  return s;
+}
+
 GeoPoint RotatedGrid::geographic(RotatedPoint r) const {
-  double s_lm, c_lm, s_ph, c_ph;
-  sincos_degrees(r.tlm, s_lm, c_lm);
-  sincos_degrees(r.tph, s_ph, c_ph);
-  return geographic(s_lm, c_lm, s_ph, c_ph);
+  const RotatedSines s = sines_of(r);
+  return geographic(s.sin_tlm, s.cos_tlm, s.sin_tph, s.cos_tph);
 }
 
 GeoPoint RotatedGrid::geographic(double s_lm, double c_lm, double s_ph, double c_ph) const {

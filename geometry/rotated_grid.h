@@ -71,4 +71,10 @@ void sincos_degrees(double degrees, double& s, double& c);
 // A longitude brought into (-180, 180].
 double normalise_degrees(double lon);
 
+// The sines and cosines of a rotated point's longitude and latitude (sincos_degrees).
+struct RotatedSines {
+  double sin_tlm, cos_tlm, sin_tph, cos_tph;
+};
+RotatedSines sines_of(RotatedPoint r);
+
 }  // namespace tavik::geometry

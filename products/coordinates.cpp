@@ -1,11 +1,13 @@
-// The coordinates of a band of rows: the double-precision transform from the shared sines and
-// cosines of every column, or the legacy single-precision values, with the cells' corners.
+// The coordinates of a band of rows, of the mass or the velocity points: the double-precision
+// transform from the shared sines and cosines of every column, or the legacy single-precision
+// values, with the cells' corners, the angles of the x axis and the cells' areas.
 #include "products/coordinates.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
+#include "geometry/cell_area.h"
 #include "geometry/longitude.h"
 #include "geometry/transform.h"
 
@@ -13,18 +15,13 @@ namespace tavik::products {
 
 namespace {
 
-// Which column set row j's mass points take: 0 for odd rows, 1 for even rows.
-int64_t mass_parity(int64_t j) {
-  return (j + 1) % 2;  // j >= 0
-}
-
-// The rotated latitude of row j (0 and JM + 1 are the velocity rows outside the grid).
+// The rotated latitude of row j (0 and JM + 1 are the rows of corners beyond the grid).
 double row_tph(const geometry::RotatedGrid& g, int64_t j) {
   return g.mass_point(1, j).tph;
 }
 
-// The rotated longitude of column c, WBD + c DLMD (c = -1 and 2 IM are the velocity columns
-// outside the grid): column c holds the mass points of the rows of parity c mod 2, the
+// The rotated longitude of column c, WBD + c DLMD (c = -1 and 2 IM are the columns of corners
+// beyond the grid): column c holds the mass points of the rows of parity c mod 2, the
 // (c - parity) / 2 + 1-th of each.
 double column_tlm(const geometry::RotatedGrid& g, int64_t c) {
   const int64_t parity = c & 1;  // c mod 2, also for c = -1
@@ -33,10 +30,15 @@ double column_tlm(const geometry::RotatedGrid& g, int64_t c) {
 
 }  // namespace
 
-Coordinates::Coordinates(const Grid& grid, Values values, bool bounds)
+Coordinates::Coordinates(const Grid& grid, Values values, geometry::PointKind points,
+                         Contents contents)
     : grid_(grid),
       values_(values),
-      bounds_(bounds),
+      points_(points),
+      bounds_(contents.bounds),
+      angles_(contents.angles),
+      areas_(contents.areas),
+      angles_of_(grid.rotated),
       IM_(grid.parameters.IM),
       JM_(grid.parameters.JM) {
   const geometry::RotatedGrid& g = grid.rotated;
@@ -62,6 +64,8 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
   band.lon.resize(n);
   band.lat_bnds.resize(bounds_ ? 4 * n : 0);
   band.lon_bnds.resize(bounds_ ? 4 * n : 0);
+  band.alpha.resize(angles_ ? n : 0);
+  fill_areas(band);
   if (values_ == Values::legacy) {
     // The records' single-precision values: the same transform and the same conversion to
     // degrees as the legacy run, for exactly these rows.
@@ -76,7 +80,7 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
     }
   }
   // The points are independent: large bands are shared between threads by rows.
-  const int64_t work = rows * IM_ * (bounds_ ? 3 : 1);
+  const int64_t work = rows * IM_ * ((bounds_ ? 3 : 1) + (angles_ ? 1 : 0));
   const int64_t hardware = std::max(1u, std::thread::hardware_concurrency());
   const int64_t threads =
       std::min<int64_t>({hardware, 8, rows, std::max<int64_t>(1, work / 65536)});
@@ -92,70 +96,103 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
   for (std::thread& t : pool) t.join();
 }
 
-// Rows r0 .. r1 - 1 of the band. The corners of the cell of mass point (I, J) at column c are
-// the velocity points (c, J - 1), (c + 1, J), (c, J + 1), (c - 1, J): south, east, north, west,
-// anticlockwise. The velocity points of a row take the other column set than its mass points,
-// so row r's are k = 0 .. IM at column 2 k - 1 + mass_parity(r); a cell's east and west
-// corners are k = I and I - 1 of its own row, its south and north corners
-// k = I - 1 + mass_parity(J) of the rows beside it.
-void Coordinates::fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1) const {
+// Every cell of a row has the same area: one solid angle per row.
+void Coordinates::fill_areas(Band& band) const {
   const geometry::RotatedGrid& g = grid_.rotated;
+  band.area.resize(areas_ ? band.lat.size() : 0);
+  if (!areas_) return;
+  for (int64_t r = 0; r < band.rows; ++r) {
+    const double area =
+        geometry::cell_solid_angle(row_tph(g, band.J_first + r), g.DLMD(), g.DPHD());
+    std::fill_n(band.area.begin() + r * IM_, IM_, area);
+  }
+}
+
+// Rows r0 .. r1 - 1 of the band. Point (I, J) lies at column c = 2 (I - 1) + parity(J); the
+// corners of its cell are (c, J - 1), (c + 1, J), (c, J + 1), (c - 1, J): south, east, north,
+// west, anticlockwise. The corners of a row take the other column set than its points, so row
+// r's are k = 0 .. IM at column 2 k - 1 + parity(r); a cell's east and west corners are k = I
+// and I - 1 of its own row, its south and north corners k = I - 1 + parity(J) of the rows beside
+// it. (The mass points' corners are the velocity points, and the velocity points' corners the
+// mass points, with the points beyond the grid's edge.)
+void Coordinates::fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1) const {
   const auto IM = static_cast<std::size_t>(IM_);
-  const bool legacy = values_ == Values::legacy;
-  std::vector<geometry::GeoPoint> velocity;
-  if (bounds_) velocity.resize(3 * (IM + 1));
-  auto velocity_row = [&](int64_t j, geometry::GeoPoint* out) {
-    double s_ph, c_ph;
-    geometry::sincos_degrees(row_tph(g, j), s_ph, c_ph);
-    const int64_t p = mass_parity(j);
-    for (std::size_t k = 0; k <= IM; ++k) {
-      const std::size_t column = 2 * k + static_cast<std::size_t>(p);  // c + 1
-      out[k] = g.geographic(sin_tlm_[column], cos_tlm_[column], s_ph, c_ph);
-    }
-  };
-  // The three velocity rows around the current row, kept as a ring.
-  geometry::GeoPoint* ring[3] = {velocity.data(), velocity.data() + (IM + 1),
-                                 velocity.data() + 2 * (IM + 1)};
+  std::vector<geometry::GeoPoint> corners;
+  if (bounds_) corners.resize(3 * (IM + 1));
+  // The three rows of corners around the current row, kept as a ring.
+  geometry::GeoPoint* ring[3] = {corners.data(), corners.data() + (IM + 1),
+                                 corners.data() + 2 * (IM + 1)};
   if (bounds_) {
-    velocity_row(J_first + r0 - 1, ring[0]);
-    velocity_row(J_first + r0, ring[1]);
+    corner_row(J_first + r0 - 1, ring[0]);
+    corner_row(J_first + r0, ring[1]);
   }
   for (int64_t r = r0; r < r1; ++r) {
     const int64_t J = J_first + r;
-    const int64_t p = mass_parity(J);
-    const std::size_t base = static_cast<std::size_t>(r) * IM;
-    if (!legacy) {
-      double s_ph, c_ph;
-      geometry::sincos_degrees(row_tph(g, J), s_ph, c_ph);
-      for (std::size_t i = 0; i < IM; ++i) {
-        const std::size_t column = 2 * i + static_cast<std::size_t>(p) + 1;
-        const geometry::GeoPoint q = g.geographic(sin_tlm_[column], cos_tlm_[column], s_ph, c_ph);
-        band.lat[base + i] = q.lat;
-        band.lon[base + i] = q.lon;
-      }
-    }
+    point_row(J, band, static_cast<std::size_t>(r) * IM);
     if (!bounds_) continue;
-    velocity_row(J + 1, ring[2]);
-    const geometry::GeoPoint* south = ring[0];
-    const geometry::GeoPoint* own = ring[1];
-    const geometry::GeoPoint* north = ring[2];
-    const auto sn = static_cast<std::size_t>(p);  // k of the south and north corners is I - 1 + p
-    for (std::size_t i = 0; i < IM; ++i) {
-      // A legacy centre may be NaN (near the poles); its corners then keep their own range.
-      const double lon = std::isfinite(band.lon[base + i]) ? band.lon[base + i] : 0.0;
-      const geometry::GeoPoint corners[4] = {south[i + sn], own[i + 1], north[i + sn], own[i]};
-      double* lat_b = &band.lat_bnds[4 * (base + i)];
-      double* lon_b = &band.lon_bnds[4 * (base + i)];
-      for (int k = 0; k < 4; ++k) {
-        lat_b[k] = corners[k].lat;
-        // A corner's longitude on the same side of the antimeridian as its point's.
-        lon_b[k] = lon + geometry::normalise_degrees(corners[k].lon - lon);
-      }
-    }
+    corner_row(J + 1, ring[2]);
+    cell_row(J, band, static_cast<std::size_t>(r) * IM, ring);
     geometry::GeoPoint* oldest = ring[0];
     ring[0] = ring[1];
     ring[1] = ring[2];
     ring[2] = oldest;
+  }
+}
+
+// The points of row J (unless the band holds the legacy values) and their angles, from base on.
+void Coordinates::point_row(int64_t J, Band& band, std::size_t base) const {
+  const geometry::RotatedGrid& g = grid_.rotated;
+  const bool positions = values_ != Values::legacy;
+  if (!positions && !angles_) return;
+  const auto p = static_cast<std::size_t>(parity(J));
+  double s_ph, c_ph;
+  geometry::sincos_degrees(row_tph(g, J), s_ph, c_ph);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(IM_); ++i) {
+    const std::size_t column = 2 * i + p + 1;
+    const double s_lm = sin_tlm_[column], c_lm = cos_tlm_[column];
+    if (positions) {
+      const geometry::GeoPoint q = g.geographic(s_lm, c_lm, s_ph, c_ph);
+      band.lat[base + i] = q.lat;
+      band.lon[base + i] = q.lon;
+    }
+    if (angles_) band.alpha[base + i] = angles_of_.alpha(s_lm, c_lm, s_ph, c_ph);
+  }
+}
+
+// The corners of row j (0 .. JM + 1), k = 0 .. IM at column 2 k - 1 + parity(j).
+void Coordinates::corner_row(int64_t j, geometry::GeoPoint* out) const {
+  const geometry::RotatedGrid& g = grid_.rotated;
+  double s_ph, c_ph;
+  geometry::sincos_degrees(row_tph(g, j), s_ph, c_ph);
+  const auto p = static_cast<std::size_t>(parity(j));
+  for (std::size_t k = 0; k <= static_cast<std::size_t>(IM_); ++k) {
+    const std::size_t column = 2 * k + p;  // c + 1
+    out[k] = g.geographic(sin_tlm_[column], cos_tlm_[column], s_ph, c_ph);
+  }
+}
+
+// The cells of row J from the rows of corners south of it, on it and north of it.
+void Coordinates::cell_row(int64_t J, Band& band, std::size_t base,
+                           geometry::GeoPoint* const ring[3]) const {
+  const geometry::GeoPoint* south = ring[0];
+  const geometry::GeoPoint* own = ring[1];
+  const geometry::GeoPoint* north = ring[2];
+  const auto sn = static_cast<std::size_t>(parity(J));  // k of the south and north corners - I + 1
+  for (std::size_t i = 0; i < static_cast<std::size_t>(IM_); ++i) {
+    // A legacy centre may be NaN (near the poles); its corners then keep their own range.
+    const double lon = std::isfinite(band.lon[base + i]) ? band.lon[base + i] : 0.0;
+    const geometry::GeoPoint corners[4] = {south[i + sn], own[i + 1], north[i + sn], own[i]};
+    double* lat_b = &band.lat_bnds[4 * (base + i)];
+    double* lon_b = &band.lon_bnds[4 * (base + i)];
+    for (int k = 0; k < 4; ++k) {
+      lat_b[k] = corners[k].lat;
+      // A corner's longitude on the same side of the antimeridian as its point's; a corner at a
+      // pole, where every longitude names it, takes its point's, so that the cell keeps its
+      // place in longitude (regridders that bound cells by longitude and latitude need it).
+      lon_b[k] = std::fabs(corners[k].lat) == 90.0
+                     ? lon
+                     : lon + geometry::normalise_degrees(corners[k].lon - lon);
+    }
   }
 }
 

@@ -1,10 +1,13 @@
-// The coordinates every product writes, computed a band of whole rows at a time so that the
-// memory a product needs grows with the row length, not with the grid.
+// The coordinates every product writes, of the mass points or of the velocity points, computed
+// a band of whole rows at a time so that the memory a product needs grows with the row length,
+// not with the grid.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "geometry/velocity_points.h"
+#include "geometry/wind_angle.h"
 #include "products/product.h"
 
 namespace tavik::products {
@@ -17,11 +20,22 @@ struct Band {
   // The cell of each point, when asked for: 4 corners per point, anticlockwise from the
   // southern one, each corner's longitude within 180 degrees of its point's.
   std::vector<double> lat_bnds, lon_bnds;
+  std::vector<double> alpha;  // when asked for: degrees from east to the x axis (wind_angle.h)
+  std::vector<double> area;   // when asked for: each cell's solid angle, steradians
+};
+
+// What a band holds beside its points' latitudes and longitudes.
+struct Contents {
+  bool bounds = false;
+  bool angles = false;
+  bool areas = false;
 };
 
 class Coordinates {
  public:
-  Coordinates(const Grid& grid, Values values, bool bounds);
+  // The points of the given kind; the legacy values exist for the mass points only. Corners,
+  // angles and areas always come from the double-precision geometry.
+  Coordinates(const Grid& grid, Values values, geometry::PointKind points, Contents contents);
 
   // Fills band with the given rows (cut at JM).
   void fill(int64_t J_first, int64_t rows, Band& band) const;
@@ -31,13 +45,21 @@ class Coordinates {
 
  private:
   void fill_rows(int64_t J_first, Band& band, int64_t r0, int64_t r1) const;
+  void fill_areas(Band& band) const;
+  void point_row(int64_t J, Band& band, std::size_t base) const;
+  void corner_row(int64_t j, geometry::GeoPoint* out) const;
+  void cell_row(int64_t J, Band& band, std::size_t base, geometry::GeoPoint* const ring[3]) const;
+  // The column parity of row j's points (velocity_points.h); their corners take the other one.
+  int64_t parity(int64_t j) const { return geometry::column_parity(points_, j); }
 
   const Grid& grid_;
   Values values_;
-  bool bounds_;
+  geometry::PointKind points_;
+  bool bounds_, angles_, areas_;
+  geometry::WindAngles angles_of_;
   int64_t IM_, JM_;
   // Sine and cosine of the rotated longitude of every column c = -1 .. 2 IM, at
-  // WBD + c DLMD: the mass points and the velocity points between them.
+  // WBD + c DLMD: the mass points, the velocity points between them, and the corners of both.
   std::vector<double> sin_tlm_, cos_tlm_;
 };
 

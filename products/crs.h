@@ -12,6 +12,11 @@ namespace tavik::products {
 // depend on it, but CF readers such as GDAL before 3.11 need one to form the CRS.
 inline constexpr double earth_radius = 6371229.0;
 
+// A solid angle (steradians) as an area on that sphere, square metres.
+inline double area_on_earth(double steradians) {
+  return steradians * (earth_radius * earth_radius);
+}
+
 // The CF grid mapping "rotated_latitude_longitude". A centre north of the equator (or on it)
 // puts the rotated north pole 90 - TPH0D north, on the meridian opposite the centre, and the
 // true north pole on rotated longitude 0; a southern centre puts the rotated north pole at

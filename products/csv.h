@@ -1,5 +1,6 @@
-// The grid as comma-separated text: a header line "i,j,lat,lon", then one line per mass point,
-// row by row, each number the shortest text that reads back as the same double.
+// The grid as comma-separated text: a header line "i,j,lat,lon" (with ",alpha" and
+// ",cell_area" when asked for), then one line per mass point (or velocity point), row by row,
+// each number the shortest text that reads back as the same double.
 #pragma once
 
 #include <string>

@@ -37,8 +37,8 @@ void append_ring(std::string& out, const Ring& ring) {
 
 }  // namespace
 
-std::string geojson_text(const Grid& grid) {
-  const std::vector<Ring> polygons = outline_polygons(grid.rotated);
+std::string geojson_text(const Grid& grid, geometry::PointKind points) {
+  const std::vector<Ring> polygons = outline_polygons(grid.rotated, points);
   const geometry::GridParameters& p = grid.parameters;
   std::string out = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",";
   out += "\"properties\":{\"IM\":" + std::to_string(p.IM);
@@ -69,13 +69,13 @@ std::string geojson_text(const Grid& grid) {
   return out;
 }
 
-bool write_geojson(const Grid& grid, const Settings&, const std::string& target) {
+bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target) {
   const std::string problem = outline_problem(grid.rotated);
   if (!problem.empty()) {
     print_failure(target, "the domain has no outline: " + problem);
     return false;
   }
-  std::string text = geojson_text(grid);
+  std::string text = geojson_text(grid, settings.points);
   TextFile file(target);
   file.write(text, true);
   return file.close();

@@ -1,6 +1,6 @@
 // The outline of the domain as GeoJSON (RFC 7946): one Feature whose geometry is the outer
-// ring of mass points, a Polygon, or a MultiPolygon when the ring is cut at the antimeridian,
-// and whose properties are the six grid parameters under their namelist names.
+// ring of mass points (or of velocity points), a Polygon, or a MultiPolygon when the ring is cut at
+// the antimeridian, and whose properties are the six grid parameters under their namelist names.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 namespace tavik::products {
 
 // The whole document, ending in a newline. Needs outline_problem(grid.rotated) == "".
-std::string geojson_text(const Grid& grid);
+std::string geojson_text(const Grid& grid, geometry::PointKind points = geometry::PointKind::mass);
 
 // Writes the document to target ("-": standard output).
 bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target);

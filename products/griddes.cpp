@@ -1,5 +1,5 @@
-// The CDO grid description product: the curvilinear grid's lists of centres and corners,
-// each list a pass over the grid.
+// The CDO grid description product: the curvilinear grid's lists of centres and corners (of
+// the mass or the velocity points), each list a pass over the grid.
 #include "products/griddes.h"
 
 #include "products/coordinates.h"
@@ -59,7 +59,8 @@ bool write_griddes(const Grid& grid, const Settings& settings, const std::string
   TextFile file(target);
   if (!file.ok()) return file.close();
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
-  std::string text = "# tavik-grid: the mass points of the rotated E grid";
+  std::string text =
+      std::string("# tavik-grid: the ") + point_name(settings.points) + "s of the rotated E grid";
   text += settings.values == Values::legacy ? " (legacy single-precision values)\n" : "\n";
   text += "gridtype  = curvilinear\n";
   text += "gridsize  = " + std::to_string(IM * JM) + "\n";
@@ -68,8 +69,8 @@ bool write_griddes(const Grid& grid, const Settings& settings, const std::string
   text += "xname     = lon\nxlongname = \"longitude\"\nxunits    = \"degrees_east\"\n";
   text += "yname     = lat\nylongname = \"latitude\"\nyunits    = \"degrees_north\"\n";
   if (settings.bounds) text += "nvertex   = 4\n";
-  const Coordinates centres(grid, settings.values, false);
-  const Coordinates cells(grid, settings.values, settings.bounds);
+  const Coordinates centres(grid, settings.values, settings.points, {});
+  const Coordinates cells(grid, settings.values, settings.points, {settings.bounds});
   PointCount count(settings.progress, IM * JM);
   Passes passes{count, IM * JM, settings.bounds ? 4 : 2};
   write_list(file, text, centres, grid, "xvals", false, false, passes);

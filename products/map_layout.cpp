@@ -138,7 +138,7 @@ std::string map_number(double v) {
 
 MapLayout map_layout(const Grid& grid, const Settings& settings) {
   const geometry::RotatedGrid& g = grid.rotated;
-  const std::vector<geometry::RotatedPoint> ring = outline_ring(g);
+  const std::vector<geometry::RotatedPoint> ring = outline_ring(g, settings.points);
   const double reach = reach_of(ring);
   const Azimuthal projection{reach <= kStereographicReach};
   const Box b = map_box(projection, ring);

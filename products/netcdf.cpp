@@ -5,40 +5,21 @@
 #include <netcdf.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <future>
-#include <stdexcept>
 #include <vector>
 
 #include "products/coordinates.h"
 #include "products/crs.h"
+#include "products/netcdf_file.h"
 #include "products/output.h"
 
 namespace tavik::products {
 
 namespace {
 
-// A failed call of the netCDF library, with its message.
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void check(int status, const char* what) {
-  if (status == NC_NOERR) return;
-  std::string why = std::string(what) + ": " + nc_strerror(status);
-  // HDF5 reports a failed write of the file as a generic error; the system's reason is in errno.
-  if (status == NC_EHDFERR && errno != 0) why += " (" + std::string(std::strerror(errno)) + ")";
-  throw Failure(why);
-}
-
-void text_attribute(int ncid, int var, const char* name, const std::string& value) {
-  check(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), name);
-}
-
-void double_attribute(int ncid, int var, const char* name, double value) {
-  check(nc_put_att_double(ncid, var, name, NC_DOUBLE, 1, &value), name);
-}
+using nc::check;
+using nc::double_attribute;
+using nc::text_attribute;
 
 // The chunk shape: what the command line gave, else whole rows (at most 2^18 points across)
 // and about 2^18 points per chunk, which keeps each chunk of the bounds near 8 MiB.
@@ -56,8 +37,42 @@ void chunk_shape(const Grid& grid, const Settings& settings, std::size_t& rows,
 }
 
 struct Variables {
-  int lat, lon, lat_bnds = -1, lon_bnds = -1, I, J;
+  int lat, lon, lat_bnds = -1, lon_bnds = -1, I, J, alpha = -1, cell_area = -1;
 };
+
+// A data variable's coordinates, grid mapping and, with the areas, cell measure.
+void data_attributes(int ncid, int var, const char* coordinates, const Settings& settings) {
+  text_attribute(ncid, var, "coordinates", coordinates);
+  text_attribute(ncid, var, "grid_mapping", "rotated_pole");
+  if (settings.area) text_attribute(ncid, var, "cell_measures", "area: cell_area");
+}
+
+// alpha, with its formula and sense.
+void angle_attributes(int ncid, int var, const Settings& settings) {
+  text_attribute(ncid, var, "standard_name", "angle_of_rotation_from_east_to_x");
+  text_attribute(ncid, var, "long_name",
+                 std::string("angle from geographic east to the grid's x axis at the ") +
+                     point_name(settings.points));
+  text_attribute(ncid, var, "units", "degrees");
+  data_attributes(ncid, var, "lat lon", settings);
+  text_attribute(
+      ncid, var, "comment",
+      "Anticlockwise from geographic east to the grid's x axis (the direction of growing I "
+      "along a row, rotated east), in (-180, 180]: at rotated longitude tlm and latitude tph, "
+      "alpha = atan2(-sin(TPH0D) sin(tlm), cos(TPH0D) cos(tph) - sin(TPH0D) sin(tph) cos(tlm)). "
+      "A wind (u, v) along the grid's x and y axes is, toward geographic east and north, "
+      "(u cos(alpha) - v sin(alpha), u sin(alpha) + v cos(alpha)).");
+}
+
+// cell_area, on the sphere the grid mapping names.
+void area_attributes(int ncid, int var) {
+  text_attribute(ncid, var, "standard_name", "cell_area");
+  text_attribute(ncid, var, "long_name", "area of the cell");
+  text_attribute(ncid, var, "units", "m2");
+  text_attribute(ncid, var, "comment",
+                 "The cell whose corners are lat_bnds and lon_bnds, its sides great-circle arcs, "
+                 "on the sphere of radius rotated_pole:earth_radius.");
+}
 
 Variables define(int ncid, const Grid& grid, const Settings& settings) {
   const geometry::GridParameters& p = grid.parameters;
@@ -85,12 +100,13 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   Variables v;
   v.lat = variable("lat", NC_DOUBLE, 2);
   text_attribute(ncid, v.lat, "standard_name", "latitude");
-  text_attribute(ncid, v.lat, "long_name", "latitude of the mass point");
+  const std::string point = point_name(settings.points);
+  text_attribute(ncid, v.lat, "long_name", "latitude of the " + point);
   text_attribute(ncid, v.lat, "units", "degrees_north");
   if (settings.bounds) text_attribute(ncid, v.lat, "bounds", "lat_bnds");
   v.lon = variable("lon", NC_DOUBLE, 2);
   text_attribute(ncid, v.lon, "standard_name", "longitude");
-  text_attribute(ncid, v.lon, "long_name", "longitude of the mass point");
+  text_attribute(ncid, v.lon, "long_name", "longitude of the " + point);
   text_attribute(ncid, v.lon, "units", "degrees_east");
   if (settings.bounds) text_attribute(ncid, v.lon, "bounds", "lon_bnds");
   if (settings.bounds) {
@@ -109,16 +125,22 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   double_attribute(ncid, pole_var, "earth_radius", earth_radius);
 
   v.I = variable("I", NC_INT, 2);
-  text_attribute(ncid, v.I, "long_name", "index I of the mass point within its row");
-  text_attribute(ncid, v.I, "coordinates", "lon lat");
-  text_attribute(ncid, v.I, "grid_mapping", "rotated_pole");
+  text_attribute(ncid, v.I, "long_name", "index I of the " + point + " within its row");
+  data_attributes(ncid, v.I, "lon lat", settings);
   v.J = variable("J", NC_INT, 2);
-  text_attribute(ncid, v.J, "long_name", "row J of the mass point");
-  text_attribute(ncid, v.J, "coordinates", "lon lat");
-  text_attribute(ncid, v.J, "grid_mapping", "rotated_pole");
+  text_attribute(ncid, v.J, "long_name", "row J of the " + point);
+  data_attributes(ncid, v.J, "lon lat", settings);
+  if (settings.angles) {
+    v.alpha = variable("alpha", NC_DOUBLE, 2);
+    angle_attributes(ncid, v.alpha, settings);
+  }
+  if (settings.area) {
+    v.cell_area = variable("cell_area", NC_DOUBLE, 2);
+    area_attributes(ncid, v.cell_area);
+  }
 
   text_attribute(ncid, NC_GLOBAL, "Conventions", "CF-1.8");
-  text_attribute(ncid, NC_GLOBAL, "title", "mass points of a rotated latitude-longitude E grid");
+  text_attribute(ncid, NC_GLOBAL, "title", point + "s of a rotated latitude-longitude E grid");
   text_attribute(ncid, NC_GLOBAL, "source", settings.source);
   text_attribute(ncid, NC_GLOBAL, "coordinate_values",
                  settings.values == Values::legacy
@@ -135,7 +157,7 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
 
 // Writes one band of rows of every variable.
 void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool bounds,
-                std::vector<int>& index) {
+                std::vector<int>& index, std::vector<double>& scratch) {
   const std::size_t start[3] = {static_cast<std::size_t>(band.J_first - 1), 0, 0};
   const std::size_t count[3] = {static_cast<std::size_t>(band.rows), static_cast<std::size_t>(IM),
                                 4};
@@ -154,6 +176,15 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
     std::fill_n(index.begin() + r * IM, IM, static_cast<int>(band.J_first + r));
   }
   check(nc_put_vara_int(ncid, v.J, start, count, index.data()), "J");
+  if (v.alpha >= 0)
+    check(nc_put_vara_double(ncid, v.alpha, start, count, band.alpha.data()), "alpha");
+  if (v.cell_area >= 0) {
+    scratch.resize(band.area.size());
+    for (std::size_t k = 0; k < scratch.size(); ++k) {
+      scratch[k] = area_on_earth(band.area[k]);
+    }
+    check(nc_put_vara_double(ncid, v.cell_area, start, count, scratch.data()), "cell_area");
+  }
 }
 
 void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
@@ -162,13 +193,15 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
   chunk_shape(grid, settings, chunk_rows, chunk_columns);
   // Bands of whole chunk rows, so that every chunk is written whole, once; the next band is
   // computed while the library writes the current one.
-  const Coordinates coordinates(grid, settings.values, settings.bounds);
+  const Coordinates coordinates(grid, settings.values, settings.points,
+                                {settings.bounds, settings.angles, settings.area});
   const int64_t per_band = coordinates.rows_for(1 << 18);
   const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
                             static_cast<int64_t>(chunk_rows);
   PointCount count(settings.progress, IM * JM);
   Band bands[2];
   std::vector<int> index;
+  std::vector<double> scratch;
   auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
     coordinates.fill(J0, band_rows, *band);
   };
@@ -179,7 +212,7 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
     if (J0 + band_rows <= JM) {
       next = std::async(std::launch::async, compute, J0 + band_rows, &bands[current ^ 1]);
     }
-    write_band(ncid, v, bands[current], IM, settings.bounds, index);
+    write_band(ncid, v, bands[current], IM, settings.bounds, index, scratch);
     count.written((J0 - 1 + bands[current].rows) * IM);
   }
 }
@@ -187,22 +220,11 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
 }  // namespace
 
 bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  int ncid = -1;
-  try {
-    errno = 0;
-    check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
+  return nc::write_file(target, [&grid, &settings](int ncid) {
     const Variables v = define(ncid, grid, settings);
     check(nc_enddef(ncid), "define");
     write_data(ncid, v, grid, settings);
-    const int id = ncid;
-    ncid = -1;
-    check(nc_close(id), "close");
-    return true;
-  } catch (const Failure& failure) {
-    if (ncid >= 0) nc_close(ncid);
-    fail_and_remove(target, failure.what());
-    return false;
-  }
+  });
 }
 
 }  // namespace tavik::products

@@ -1,5 +1,6 @@
-// The grid as a CF NetCDF-4 file: lat and lon of every mass point with their cell corners,
-// the rotated pole as a CF grid mapping, and the indices I and J as data variables.
+// The grid as a CF NetCDF-4 file: lat and lon of every mass point (or velocity point) with
+// their cell corners, the rotated pole as a CF grid mapping, the indices I and J as data
+// variables, and when asked for the angle alpha and the cells' areas.
 #pragma once
 
 #include <string>

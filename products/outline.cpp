@@ -1,5 +1,5 @@
-// The domain's outline: its ring of mass points, whether it holds a pole, and the ring as map
-// polygons cut at the antimeridian and closed along the map's edge over a pole.
+// The domain's outline: its ring of mass (or velocity) points, whether it holds a pole, and the
+// ring as map polygons cut at the antimeridian and closed along the map's edge over a pole.
 #include "products/outline.h"
 
 #include <algorithm>
@@ -118,14 +118,18 @@ std::string outline_problem(const geometry::RotatedGrid& g) {
   return "";
 }
 
-std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g) {
+std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g,
+                                                 geometry::PointKind points) {
   const int64_t IM = g.IM(), JM = g.JM();
+  const auto at = [&g, points](int64_t I, int64_t J) {
+    return geometry::grid_point(g, points, I, J);
+  };
   std::vector<geometry::RotatedPoint> ring;
   ring.reserve(static_cast<std::size_t>(2 * (IM + JM)));
-  for (int64_t I = 1; I <= IM; ++I) ring.push_back(g.mass_point(I, 1));
-  for (int64_t J = 2; J <= JM; ++J) ring.push_back(g.mass_point(IM, J));
-  for (int64_t I = IM - 1; I >= 1; --I) ring.push_back(g.mass_point(I, JM));
-  for (int64_t J = JM - 1; J >= 2; --J) ring.push_back(g.mass_point(1, J));
+  for (int64_t I = 1; I <= IM; ++I) ring.push_back(at(I, 1));
+  for (int64_t J = 2; J <= JM; ++J) ring.push_back(at(IM, J));
+  for (int64_t I = IM - 1; I >= 1; --I) ring.push_back(at(I, JM));
+  for (int64_t J = JM - 1; J >= 2; --J) ring.push_back(at(1, J));
   return ring;
 }
 
@@ -250,8 +254,8 @@ std::vector<Ring> close_along_edges(const std::vector<Chain>& chains) {
 
 }  // namespace
 
-std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g) {
-  const std::vector<geometry::RotatedPoint> rotated = outline_ring(g);
+std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g, geometry::PointKind points) {
+  const std::vector<geometry::RotatedPoint> rotated = outline_ring(g, points);
   const std::size_t n = rotated.size();
   std::vector<Step> steps(n);
   for (std::size_t k = 0; k < n; ++k) {

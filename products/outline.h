@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/rotated_grid.h"
+#include "geometry/velocity_points.h"
 
 namespace tavik::products {
 
@@ -15,11 +16,12 @@ namespace tavik::products {
 // rotated poles, or rows that reach around the sphere.
 std::string outline_problem(const geometry::RotatedGrid& g);
 
-// The ring's mass points in rotated coordinates, each once: row 1 eastward from (1, 1), the
-// last column northward, the last row westward, the first column southward back towards
-// (1, 1). With positive steps it runs anticlockwise seen from outside the sphere: the domain
-// lies on its left. Needs outline_problem(g) == "".
-std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g);
+// The ring's points (the mass points, or the velocity points) in rotated coordinates, each
+// once: row 1 eastward from (1, 1), the last column northward, the last row westward, the first
+// column southward back towards (1, 1). With positive steps it runs anticlockwise seen from
+// outside the sphere: the domain lies on its left. Needs outline_problem(g) == "".
+std::vector<geometry::RotatedPoint> outline_ring(
+    const geometry::RotatedGrid& g, geometry::PointKind points = geometry::PointKind::mass);
 
 // Whether the domain contains the geographic North Pole (north) or South Pole (!north): the
 // pole's rotated position lies inside the ring in the rotated longitude-latitude plane.
@@ -35,8 +37,9 @@ using Ring = std::vector<Position>;
 // The outline as polygons of the longitude-latitude plane, each one closed ring (its last
 // position repeats the first) running anticlockwise. A ring that crosses the antimeridian is
 // cut there into pieces, each crossing interpolated along the rotated-coordinate edge it lies
-// on; a piece that holds a pole is closed along the map's edge at latitude +-90. Needs
-// outline_problem(g) == "".
-std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g);
+// on; a piece that holds a pole is closed along the map's edge at latitude +-90. The ring is
+// that of the points asked for. Needs outline_problem(g) == "".
+std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g,
+                                   geometry::PointKind points = geometry::PointKind::mass);
 
 }  // namespace tavik::products

@@ -26,6 +26,10 @@ std::string number_text(double value) {
   return s;
 }
 
+const char* point_name(geometry::PointKind points) {
+  return points == geometry::PointKind::mass ? "mass point" : "velocity point";
+}
+
 namespace {
 const char* program = "";
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/velocity_points.h"
 #include "run/progress.h"
 
 namespace tavik::products {
@@ -20,6 +21,9 @@ inline void append_float(std::string& out, float value) {
   const auto r = std::to_chars(text, text + sizeof text, value);
   out.append(text, r.ptr);
 }
+
+// "mass point" or "velocity point", as the products name the points they hold.
+const char* point_name(geometry::PointKind points);
 
 // The program's name in the products' messages (and GMT's session), set once by the entry.
 void set_program_name(const char* name);

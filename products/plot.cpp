@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/rotated_grid.h"
+#include "geometry/velocity_points.h"
 #include "products/map_layout.h"
 #include "products/outline.h"
 #include "products/output.h"
@@ -117,7 +118,7 @@ bool save(const std::string& path, const std::string& text) {
 }
 
 // The title: size, spacing and centre, in GMT's text escapes (@. is the degree sign).
-std::string title(const geometry::GridParameters& p) {
+std::string title(const geometry::GridParameters& p, geometry::PointKind kind) {
   auto shortest = [](float v) {
     std::string s;
     append_float(s, v);
@@ -125,8 +126,8 @@ std::string title(const geometry::GridParameters& p) {
   };
   const std::string lon = shortest(std::fabs(p.TLM0D)) + "@." + (p.TLM0D < 0 ? "W" : "E");
   const std::string lat = shortest(std::fabs(p.TPH0D)) + "@." + (p.TPH0D < 0 ? "S" : "N");
-  return std::to_string(p.IM) + " x " + std::to_string(p.JM) + " mass points, " + shortest(p.DLMD) +
-         "@. x " + shortest(p.DPHD) + "@., centre " + lon + " " + lat;
+  return std::to_string(p.IM) + " x " + std::to_string(p.JM) + " " + point_name(kind) + "s, " +
+         shortest(p.DLMD) + "@. x " + shortest(p.DPHD) + "@., centre " + lon + " " + lat;
 }
 
 // Copies the finished picture to target ("-": standard output), as a text product's file is
@@ -157,11 +158,12 @@ struct DataFiles {
         centre(dir + "/centre.txt") {}
 };
 
-// Every n-th row and column, n chosen so that about 20 of each show; a long line keeps at most
-// about 400 of its points. A column runs along the rotated meridian of its mass points in the
-// odd rows.
-std::string grid_lines(const geometry::RotatedGrid& g) {
+// Every n-th row and column of the points asked for, n chosen so that about 20 of each show; a
+// long line keeps at most about 400 of its points. A column runs along the rotated meridian of
+// its points in the odd rows.
+std::string grid_lines(const geometry::RotatedGrid& g, geometry::PointKind kind) {
   const int64_t IM = g.IM(), JM = g.JM();
+  const auto at = [&g, kind](int64_t I, int64_t J) { return geometry::grid_point(g, kind, I, J); };
   Lines l;
   const int64_t row_step = std::max<int64_t>(1, std::llround(JM / 20.0));
   const int64_t column_step = std::max<int64_t>(1, std::llround(IM / 20.0));
@@ -169,31 +171,31 @@ std::string grid_lines(const geometry::RotatedGrid& g) {
                 along_column = std::max<int64_t>(1, JM / 400);
   for (int64_t J = 1; J <= JM; J += row_step) {
     l.segment();
-    for (int64_t I = 1; I <= IM; I += along_row) l.point(g.mass_point_geographic(I, J));
-    if ((IM - 1) % along_row != 0) l.point(g.mass_point_geographic(IM, J));
+    for (int64_t I = 1; I <= IM; I += along_row) l.point(g.geographic(at(I, J)));
+    if ((IM - 1) % along_row != 0) l.point(g.geographic(at(IM, J)));
   }
   for (int64_t I = 1; I <= IM; I += column_step) {
     l.segment();
-    const double tlm = g.mass_point(I, 1).tlm;
-    for (int64_t J = 1; J <= JM; J += along_column)
-      l.point(g.geographic({tlm, g.mass_point(I, J).tph}));
-    if ((JM - 1) % along_column != 0) l.point(g.geographic({tlm, g.mass_point(I, JM).tph}));
+    const double tlm = at(I, 1).tlm;
+    for (int64_t J = 1; J <= JM; J += along_column) l.point(g.geographic({tlm, at(I, J).tph}));
+    if ((JM - 1) % along_column != 0) l.point(g.geographic({tlm, at(I, JM).tph}));
   }
   return l.text;
 }
 
-// The data, as text files GMT reads: the picture's background, the lines of mass points, the
+// The data, as text files GMT reads: the picture's background, the lines of points, the
 // outline and the centre.
-bool write_data(const geometry::RotatedGrid& g, const MapLayout& m, const DataFiles& files) {
+bool write_data(const geometry::RotatedGrid& g, geometry::PointKind kind, const MapLayout& m,
+                const DataFiles& files) {
   const std::string W = map_number(m.width), H = map_number(m.height);
   const std::string canvas = "0 0\n" + W + " 0\n" + W + " " + H + "\n0 " + H + "\n";
   Lines o;
-  const std::vector<geometry::RotatedPoint> ring = outline_ring(g);
+  const std::vector<geometry::RotatedPoint> ring = outline_ring(g, kind);
   for (const geometry::RotatedPoint& r : ring) o.point(g.geographic(r));
   o.point(g.geographic(ring.front()));
   Lines x;
   x.point({g.TPH0D(), g.TLM0D()});
-  return save(files.canvas, canvas) && save(files.lines, grid_lines(g)) &&
+  return save(files.canvas, canvas) && save(files.lines, grid_lines(g, kind)) &&
          save(files.outline, o.text) && save(files.centre, x.text);
 }
 
@@ -265,14 +267,15 @@ bool draw_map(const std::string& heading, const MapLayout& m, const std::string&
   return call("end", {});
 }
 
-bool draw(const Grid& grid, const MapLayout& m, const std::string& dir, bool pdf) {
+bool draw(const Grid& grid, geometry::PointKind kind, const MapLayout& m, const std::string& dir,
+          bool pdf) {
   const DataFiles files(dir);
-  if (!write_data(grid.rotated, m, files)) {
+  if (!write_data(grid.rotated, kind, m, files)) {
     gmt_messages = std::string("cannot write in ") + dir + ": " + std::strerror(errno) + "\n";
     return false;
   }
   gmt_messages.clear();
-  return draw_map(title(grid.parameters), m, dir, files, pdf);
+  return draw_map(title(grid.parameters, kind), m, dir, files, pdf);
 }
 
 }  // namespace
@@ -320,7 +323,7 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
     ::setenv(name, std::strcmp(name, "GMT_SESSION_NAME") == 0 ? "tavik" : dir.c_str(), 1);
   }
   const MapLayout m = map_layout(grid, settings);
-  bool ok = draw(grid, m, dir, pdf);
+  bool ok = draw(grid, settings.points, m, dir, pdf);
   if (!ok) {
     print_failure(target, "GMT could not draw the map");
     std::fputs(gmt_messages.c_str(), stderr);

@@ -7,6 +7,7 @@
 
 #include "geometry/parameters.h"
 #include "geometry/rotated_grid.h"
+#include "geometry/velocity_points.h"
 #include "run/progress.h"
 
 namespace tavik::products {
@@ -18,7 +19,10 @@ enum class Values { exact_double, legacy };
 // What the command line settles for every product; each form reads what concerns it.
 struct Settings {
   Values values = Values::exact_double;
-  bool bounds = true;     // cell corners (NetCDF, CDO grid description)
+  bool bounds = true;  // cell corners (NetCDF, CDO grid description)
+  geometry::PointKind points = geometry::PointKind::mass;  // which points every product takes
+  bool angles = false;    // alpha, the angle from east to the grid's x axis (NetCDF, CSV)
+  bool area = false;      // the cells' areas (NetCDF, CSV)
   int deflate_level = 0;  // NetCDF-4 deflate level, 0 to 9
   long chunk_rows = 0;    // NetCDF-4 chunk shape; 0: chosen by the writer
   long chunk_columns = 0;

@@ -45,8 +45,8 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
     std::string err;
   } cases[] = {
       {{},
-       "tavik-grid: no product named: give --netcdf, --csv, --griddes, --crs, --geojson or "
-       "--plot\n"},
+       "tavik-grid: no product named: give --netcdf, --csv, --griddes, --crs, --geojson, "
+       "--plot or --scrip\n"},
       {{"--values=single", "--crs"}, "tavik-grid: invalid argument 'single' for '--values'\n"},
       {{"--deflate=10", "--netcdf=g.nc"}, "tavik-grid: invalid argument '10' for '--deflate'\n"},
       {{"--deflate=", "--netcdf=g.nc"}, "tavik-grid: invalid argument '' for '--deflate'\n"},
@@ -61,6 +61,18 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--crs=yes"}, "tavik-grid: option '--crs' doesn't allow an argument\n"},
       {{"--bounds", "--crs"}, "tavik-grid: unrecognized option '--bounds'\n"},
       {{"--crs", "extra"}, "tavik-grid: extra operand 'extra'\n"},
+      {{"--points=both", "--csv=g.csv"}, "tavik-grid: invalid argument 'both' for '--points'\n"},
+      {{"--points=", "--csv=g.csv"}, "tavik-grid: invalid argument '' for '--points'\n"},
+      {{"--scrip=-"}, "tavik-grid: --scrip needs a file name; it cannot go to standard output\n"},
+      {{"--angles=yes", "--csv=g.csv"},
+       "tavik-grid: option '--angles' doesn't allow an argument\n"},
+      // fort.100 holds no velocity points, in whichever order the two are given.
+      {{"--values=legacy", "--points=velocity", "--netcdf=g.nc"},
+       "tavik-grid: --values=legacy holds only the mass points of fort.100; the velocity points "
+       "have no legacy values\n"},
+      {{"--points=velocity", "--csv=g.csv", "--values=legacy"},
+       "tavik-grid: --values=legacy holds only the mass points of fort.100; the velocity points "
+       "have no legacy values\n"},
       // The usage error comes first, before the configuration file is opened or a file made.
       {{"--netcdf=g.nc", "--csv=g.csv", "--values=x"},
        "tavik-grid: invalid argument 'x' for '--values'\n"},
@@ -82,7 +94,8 @@ TEST(GridCli, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("Usage: tavik-grid [OPTION]... PRODUCT...\n", 0), 0u) << help.out;
   for (const char* option :
        {"--netcdf=FILE", "--csv=FILE", "--griddes=FILE", "--crs", "--values=WHICH", "--no-bounds",
-        "--deflate=N", "--chunk=ROWSxCOLS", "--progress", "--no-progress", "-n, --namelist=FILE"}) {
+        "--deflate=N", "--chunk=ROWSxCOLS", "--progress", "--no-progress", "-n, --namelist=FILE",
+        "--scrip=FILE", "--points=KIND", "--angles", "--area"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const RunResult version = run_grid({"--version"});
@@ -159,9 +172,11 @@ TEST(GridCli, FullDiskRemovesThePartialFile) {
   const std::string nc = small / "g.nc";
   const std::string csv = small / "g.csv";
   const std::string griddes = small / "g.griddes";
-  const RunResult r = run_grid({"--netcdf=" + nc, "--csv=" + csv, "--griddes=" + griddes, "--crs"});
+  const std::string scrip = small / "g.scrip.nc";
+  const RunResult r = run_grid(
+      {"--netcdf=" + nc, "--csv=" + csv, "--griddes=" + griddes, "--crs", "--scrip=" + scrip});
   EXPECT_EQ(r.status, 1);
-  for (const std::string& path : {nc, csv, griddes}) {
+  for (const std::string& path : {nc, csv, griddes, scrip}) {
     EXPECT_NE(r.err.find("tavik-grid: " + path + ": "), std::string::npos) << r.err;
     struct stat st;
     EXPECT_NE(::stat(path.c_str(), &st), 0) << path << " left behind";
@@ -186,9 +201,11 @@ TEST(GridCli, UnwritableOutputsFailWithoutRemovingDevices) {
   EXPECT_EQ(crs.status, 1);
   EXPECT_EQ(crs.err, "tavik-grid: standard output: No space left on device\n");
 
-  const RunResult nodir = run_grid({"--netcdf=no/such/dir/g.nc"});
-  EXPECT_EQ(nodir.status, 1);
-  EXPECT_EQ(nodir.err.rfind("tavik-grid: no/such/dir/g.nc: create: ", 0), 0u) << nodir.err;
+  for (const char* option : {"--netcdf=", "--scrip="}) {
+    const RunResult nodir = run_grid({std::string(option) + "no/such/dir/g.nc"});
+    EXPECT_EQ(nodir.status, 1);
+    EXPECT_EQ(nodir.err.rfind("tavik-grid: no/such/dir/g.nc: create: ", 0), 0u) << nodir.err;
+  }
 }
 
 // The CSV goes to a FIFO that the test reads slowly, so that its 60000 lines (2.3 MB) take
@@ -321,21 +338,15 @@ TEST(GridCli, CsvRoundTripsTheNetcdfValues) {
   };
   const std::vector<double> lats = values(lat.out), lons = values(lon.out);
   ASSERT_EQ(lats.size(), 35u) << lat.out;
-  std::istringstream csv(tavik_test::read_file(dir / "g.csv"));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line, "i,j,lat,lon");
+  const tavik_test::Csv csv = tavik_test::read_csv(tavik_test::read_file(dir / "g.csv"));
+  EXPECT_EQ(csv.header, "i,j,lat,lon");
+  ASSERT_EQ(csv.rows.size(), 35u);
   for (std::size_t k = 0; k < 35; ++k) {
-    ASSERT_TRUE(std::getline(csv, line));
-    int i, j;
-    double la, lo;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%lf,%lf", &i, &j, &la, &lo), 4) << line;
-    EXPECT_EQ(i, int(k % 7) + 1);
-    EXPECT_EQ(j, int(k / 7) + 1);
-    EXPECT_EQ(la, lats[k]) << line;
-    EXPECT_EQ(lo, lons[k]) << line;
+    const tavik_test::Csv::Row& row = csv.rows[k];
+    EXPECT_EQ(row.i, int(k % 7) + 1);
+    EXPECT_EQ(row.j, int(k / 7) + 1);
+    EXPECT_EQ(row.values, (std::vector<double>{lats[k], lons[k]})) << k;
   }
-  EXPECT_FALSE(std::getline(csv, line));
 }
 
 // cdo takes the grid description as a target grid: it builds a field on it, finds every cell

@@ -52,6 +52,28 @@ std::vector<LonLat> positions_of(const std::string& json) {
   return out;
 }
 
+// Matches each vertex of the outline with the nearest point of the ring (PROJ's positions); one
+// farther than 1e-9 degrees must be a point of a cut at the antimeridian or of the map's edge
+// over a pole. Returns how many ring points are no vertex.
+long unmatched_ring_points(const std::vector<LonLat>& vertices, const std::vector<LonLat>& ring) {
+  std::vector<bool> seen(ring.size(), false);
+  for (const LonLat& v : vertices) {
+    std::size_t nearest = 0;
+    double best = 1e300;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+      const double d = std::hypot(std::remainder(v.lon - ring[k].lon, 360.0), v.lat - ring[k].lat);
+      if (d < best) best = d, nearest = k;
+    }
+    if (best < 1e-9) {
+      seen[nearest] = true;
+    } else {
+      EXPECT_TRUE(std::fabs(v.lon) == 180.0 || std::fabs(v.lat) == 90.0)
+          << v.lon << " " << v.lat << " is no ring point (" << best << " away)";
+    }
+  }
+  return std::count(seen.begin(), seen.end(), false);
+}
+
 class GeoJsonCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GeoJsonCase, ValidOutlineWithExpectedExtentAndPoles) {
@@ -160,22 +182,7 @@ TEST_P(GeoJsonCase, ValidOutlineWithExpectedExtentAndPoles) {
   // antimeridian, or a corner over the pole; and every mass point of the ring is a vertex.
   const std::vector<LonLat> vertices = positions_of(r.file("outline.geojson"));
   ASSERT_GE(vertices.size(), ring.size());
-  std::vector<bool> seen(ring.size(), false);
-  for (const LonLat& v : vertices) {
-    std::size_t nearest = 0;
-    double best = 1e300;
-    for (std::size_t k = 0; k < ring.size(); ++k) {
-      const double d = std::hypot(std::remainder(v.lon - ring[k].lon, 360.0), v.lat - ring[k].lat);
-      if (d < best) best = d, nearest = k;
-    }
-    if (best < 1e-9) {
-      seen[nearest] = true;
-    } else {
-      EXPECT_TRUE(std::fabs(v.lon) == 180.0 || std::fabs(v.lat) == 90.0)
-          << v.lon << " " << v.lat << " is no ring point (" << best << " away)";
-    }
-  }
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+  EXPECT_EQ(unmatched_ring_points(vertices, ring), 0);
 
   EXPECT_EQ(field(fields, "IM"), std::to_string(c.IM)) << fields;
   EXPECT_EQ(field(fields, "JM"), std::to_string(c.JM));
@@ -213,6 +220,33 @@ TEST(GeoJson, ExampleIsTheRingInOrder) {
   }
   EXPECT_EQ(v.back().lon, v.front().lon);
   EXPECT_EQ(v.back().lat, v.front().lat);
+}
+
+// With --points=velocity the outline is the ring of velocity points: still valid and
+// anticlockwise, and every vertex a velocity point of the ring as PROJ places it (or a point of
+// a cut or of the map's edge over a pole), every such point a vertex.
+TEST(GeoJson, VelocityPointsGiveTheirOwnRing) {
+  TAVIK_NEED_TOOL("ogrinfo");
+  TAVIK_NEED_TOOL("cs2cs");
+  for (const Case& c : outline_test::cases()) {
+    const std::string name = c.name;
+    if (name != "example" && name != "antimeridian_10N" && name != "north_pole") continue;
+    std::string sql;
+    std::vector<LonLat> ring;
+    RunOptions o = grid_options({"--geojson=outline.geojson", "--points=velocity"}, c.namelist());
+    o.inspect = [&](const std::string& dir) {
+      sql = outline_test::capture(
+          "ogrinfo -ro -q -dialect sqlite -sql \"SELECT ST_IsValid(geometry) AS valid, "
+          "ST_IsPolygonCCW(geometry) AS ccw FROM outline\" '" +
+          dir + "/outline.geojson'");
+      ring = outline_test::proj_geographic(c, outline_test::ring_rotated(c, true), dir);
+    };
+    const RunResult r = run_tavik(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(field(sql, "valid"), "1") << name << sql;
+    EXPECT_EQ(field(sql, "ccw"), "1") << name << sql;
+    EXPECT_EQ(unmatched_ring_points(positions_of(r.file("outline.geojson")), ring), 0) << name;
+  }
 }
 
 TEST(GeoJson, NoOutlineForASingleColumn) {

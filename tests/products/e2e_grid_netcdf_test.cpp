@@ -3,7 +3,6 @@
 // finds no bad cell, remaps a field onto it and finds the centre's indices; GDAL reads the
 // CRS. The legacy values are those of tavik's own fort.100.
 #include <gtest/gtest.h>
-#include <netcdf.h>
 
 #include <bit>
 #include <cmath>
@@ -18,44 +17,19 @@
 #include "geometry/transform.h"
 #include "grid_cases.h"
 #include "grid_support.h"
+#include "netcdf_read.h"
 
 namespace {
 
 using tavik_test::grid_cases;
 using tavik_test::kExample;
+using tavik_test::Made;
 using tavik_test::namelist_text;
+using tavik_test::read_doubles;
 using tavik_test::shell;
 using tavik_test::tavik_grid;
 using tavik_test::TempDir;
 using tavik_test::write_file;
-
-// A directory with NAMELIST_CONF for p and the product tavik-grid made there with args.
-struct Made {
-  TempDir dir;
-  tavik_test::Shell run;
-  Made(const tavik::geometry::GridParameters& p, const std::string& args) {
-    write_file(dir / "NAMELIST_CONF", namelist_text(p));
-    run = tavik_grid(dir.path(), args);
-  }
-};
-
-std::vector<double> read_doubles(const std::string& path, const char* name) {
-  int ncid, var, ndims, dims[NC_MAX_VAR_DIMS];
-  EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &ncid), NC_NOERR);
-  EXPECT_EQ(nc_inq_varid(ncid, name, &var), NC_NOERR);
-  nc_inq_varndims(ncid, var, &ndims);
-  nc_inq_vardimid(ncid, var, dims);
-  std::size_t n = 1;
-  for (int d = 0; d < ndims; ++d) {
-    std::size_t len;
-    nc_inq_dimlen(ncid, dims[d], &len);
-    n *= len;
-  }
-  std::vector<double> v(n);
-  EXPECT_EQ(nc_get_var_double(ncid, var, v.data()), NC_NOERR);
-  nc_close(ncid);
-  return v;
-}
 
 TEST(GridNetcdf, NcdumpShowsTheCfLayout) {
   TAVIK_NEED_TOOL("ncdump");
@@ -150,21 +124,9 @@ TEST_P(GridCdo, SinfoSeesACurvilinearGridWithBoundsAndNoBadCell) {
   EXPECT_NE(info.out.find("available : cellbounds"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("mapping : rotated_latitude_longitude"), std::string::npos) << info.out;
 
-  // verifygrid says only how many cells there are and where they lie; any other line is a
-  // complaint about a cell (duplicate or collapsed corners, clockwise or non-convex cells,
-  // centres outside their cells).
   const tavik_test::Shell verify = shell(m.dir.path(), "cdo verifygrid grid.nc");
   ASSERT_EQ(verify.status, 0) << verify.out;
-  std::istringstream lines(verify.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const bool known = line.find("Grid consists of") != std::string::npos ||
-                       line.find("cells have 4 vertices") != std::string::npos ||
-                       line.find("lon :") != std::string::npos ||
-                       line.find("lat :") != std::string::npos ||
-                       line.find("Processed") != std::string::npos || line.empty();
-    EXPECT_TRUE(known) << line;
-  }
+  EXPECT_EQ(tavik_test::verifygrid_complaints(verify.out), std::vector<std::string>{});
 }
 
 TEST_P(GridCdo, RemapbilPutsAFieldOnTheGrid) {

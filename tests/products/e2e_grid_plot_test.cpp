@@ -105,11 +105,12 @@ std::vector<LonLat> map_inches(const tavik::products::MapLayout& m,
 
 struct PlotCase {
   const char* name;
-  int width;  // 0: the default
+  int width;              // 0: the default
+  bool velocity = false;  // the velocity points' outline
 };
 
 void PrintTo(const PlotCase& c, std::ostream* os) {
-  *os << c.name << " at " << c.width;
+  *os << c.name << " at " << c.width << (c.velocity ? " (velocity points)" : "");
 }
 
 class PlotPicture : public ::testing::TestWithParam<PlotCase> {};
@@ -127,16 +128,18 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   const tavik::products::Grid grid = grid_of(c);
   tavik::products::Settings settings;
   settings.plot_width = pc.width;
+  if (pc.velocity) settings.points = tavik::geometry::PointKind::velocity;
   const tavik::products::MapLayout m = tavik::products::map_layout(grid, settings);
 
-  // Sixteen mass points around the ring, the centre, and points halfway from the centre to
-  // each, which lie inside the domain and off the outline.
-  const std::vector<LonLat> rotated = outline_test::ring_rotated(c);
+  // Sixteen points around the ring, the centre, and points halfway from the centre to each,
+  // which lie inside the domain and off the outline.
+  const std::vector<LonLat> rotated = outline_test::ring_rotated(c, pc.velocity);
   std::vector<LonLat> samples;
   for (std::size_t k = 0; k < 16; ++k) samples.push_back(rotated[k * rotated.size() / 16]);
   std::vector<LonLat> geo, xy;
   RunOptions o = grid_options({"--plot=map.png"}, c.namelist());
   if (pc.width != 0) o.args.push_back("--plot-width=" + std::to_string(pc.width));
+  if (pc.velocity) o.args.push_back("--points=velocity");
   o.inspect = [&](const std::string& dir) {
     geo = outline_test::proj_geographic(c, samples, dir);
     geo.push_back({c.TLM0D, c.TPH0D});
@@ -169,16 +172,22 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Domains, PlotPicture,
-    ::testing::Values(PlotCase{"example", 0}, PlotCase{"example", 641},
-                      PlotCase{"antimeridian_10N", 800}, PlotCase{"east_175_60N", 700},
-                      PlotCase{"north_pole", 600}, PlotCase{"south_pole", 900},
-                      PlotCase{"centre_at_north_pole", 500},
-                      PlotCase{"wide_to_the_north_pole", 700}, PlotCase{"half_the_globe", 700}),
-    [](const auto& info) {
-      return std::string(info.param.name) + "_" + std::to_string(info.param.width);
-    });
+INSTANTIATE_TEST_SUITE_P(Domains, PlotPicture,
+                         ::testing::Values(PlotCase{"example", 0}, PlotCase{"example", 641},
+                                           PlotCase{"antimeridian_10N", 800},
+                                           PlotCase{"east_175_60N", 700},
+                                           PlotCase{"north_pole", 600}, PlotCase{"south_pole", 900},
+                                           PlotCase{"centre_at_north_pole", 500},
+                                           PlotCase{"wide_to_the_north_pole", 700},
+                                           PlotCase{"half_the_globe", 700},
+                                           // Steps of 1.5 degrees: the velocity points' outline
+                                           // lies pixels away from the mass points'.
+                                           PlotCase{"wide_to_the_north_pole", 700, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.name) + "_" +
+                                  std::to_string(info.param.width) +
+                                  (info.param.velocity ? "_velocity" : "");
+                         });
 
 TEST(Plot, PdfPage) {
   if (!tavik::products::plot_available()) GTEST_SKIP() << "built without GMT";

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "grid_cases.h"
 #include "support/run_tavik.h"
 
 namespace tavik_test {
@@ -49,6 +51,59 @@ inline bool have_tool(const std::string& name) {
 // what it wrote on standard error (standard output goes to dir/stdout).
 inline Shell tavik_grid(const std::string& dir, const std::string& args) {
   return shell(dir, std::string("'") + TAVIK_GRID_EXE + "' " + args);
+}
+
+// A directory with NAMELIST_CONF for p and the products tavik-grid made there with args.
+struct Made {
+  TempDir dir;
+  Shell run;
+  Made(const tavik::geometry::GridParameters& p, const std::string& args) {
+    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    run = tavik_grid(dir.path(), args);
+  }
+  std::string path(const std::string& name) const { return dir / name; }
+};
+
+// The lines of a cdo verifygrid report beyond those that say how many cells there are and where
+// they lie: each is a complaint about a cell (duplicate or collapsed corners, clockwise or
+// non-convex cells, centres outside their cells).
+inline std::vector<std::string> verifygrid_complaints(const std::string& report) {
+  std::vector<std::string> complaints;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    const bool known = line.find("Grid consists of") != std::string::npos ||
+                       line.find("cells have 4 vertices") != std::string::npos ||
+                       line.find("lon :") != std::string::npos ||
+                       line.find("lat :") != std::string::npos ||
+                       line.find("Processed") != std::string::npos || line.empty();
+    if (!known) complaints.push_back(line);
+  }
+  return complaints;
+}
+
+// A CSV product read back: its header line, and per line the indices i and j and the numbers
+// after them.
+struct Csv {
+  std::string header;
+  struct Row {
+    int i, j;
+    std::vector<double> values;
+  };
+  std::vector<Row> rows;
+};
+inline Csv read_csv(const std::string& text) {
+  Csv csv;
+  std::istringstream lines(text);
+  std::getline(lines, csv.header);
+  for (std::string line; std::getline(lines, line);) {
+    Csv::Row row{};
+    char* p = line.data();
+    row.i = static_cast<int>(std::strtol(p, &p, 10));
+    row.j = static_cast<int>(std::strtol(p + 1, &p, 10));
+    while (*p == ',') row.values.push_back(std::strtod(p + 1, &p));
+    csv.rows.push_back(row);
+  }
+  return csv;
 }
 
 // The options of a run of the built tavik-grid with args, in a fresh directory holding

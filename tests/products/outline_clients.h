@@ -103,11 +103,12 @@ inline std::vector<LonLat> proj_geographic(const Case& c, const std::vector<LonL
 // The rotated positions of the outer ring of mass points, each once, in the E-grid layout:
 // row J at rotated latitude (J - 1 - (JM - 1) / 2) DPHD, odd rows from -(IM - 1) DLMD, even
 // rows one DLMD further east, points 2 DLMD apart; the parameters rounded to single precision
-// as the namelist reader stores them.
-inline std::vector<LonLat> ring_rotated(const Case& c) {
+// as the namelist reader stores them. With velocity, the ring of velocity points: the other
+// columns, odd rows one DLMD east of the mass points, even rows one DLMD west.
+inline std::vector<LonLat> ring_rotated(const Case& c, bool velocity = false) {
   const double dlmd = static_cast<float>(c.DLMD), dphd = static_cast<float>(c.DPHD);
   auto at = [&](int I, int J) {
-    return LonLat{-(c.IM - 1) * dlmd + (2 * (I - 1) + (J + 1) % 2) * dlmd,
+    return LonLat{-(c.IM - 1) * dlmd + (2 * (I - 1) + (velocity ? J % 2 : (J + 1) % 2)) * dlmd,
                   (J - 1 - (c.JM - 1) / 2.0) * dphd};
   };
   std::vector<LonLat> ring;

@@ -1,7 +1,7 @@
 // The double-precision coordinates of the products against PROJ's rotated pole (ob_tran), point
-// by point and corner by corner, on grids that cover the poles, the antimeridian and the
-// south. The PROJ string is the one the products publish, so the test also shows that the CRS
-// they name is the CRS of their coordinates.
+// by point and corner by corner, of the mass points and of the velocity points, on grids that
+// cover the poles, the antimeridian and the south. The PROJ string is the one the products publish,
+// so the test also shows that the CRS they name is the CRS of their coordinates.
 #include <gtest/gtest.h>
 #include <proj.h>
 
@@ -15,7 +15,10 @@
 
 namespace {
 
+using tavik::geometry::PointKind;
 using tavik_test::GridCase;
+using tavik_test::rotated_lat;
+using tavik_test::rotated_lon;
 
 constexpr double kTolerance = 1e-9;  // degrees
 
@@ -45,15 +48,6 @@ class Oracle {
   PJ* pj_ = nullptr;
 };
 
-// The rotated position of column c (mass points at c = 2 (I - 1) + (J + 1) mod 2) and row j,
-// formed here from the grid's definition: the grid is centred on the rotated origin.
-double rotated_lon(const tavik::geometry::GridParameters& p, int64_t c) {
-  return -(double(p.IM) - 1.0) * double(p.DLMD) + double(c) * double(p.DLMD);
-}
-double rotated_lat(const tavik::geometry::GridParameters& p, int64_t j) {
-  return -((double(p.JM) - 1.0) / 2.0) * double(p.DPHD) + double(j - 1) * double(p.DPHD);
-}
-
 double lon_difference(double a, double b) {
   return std::fabs(std::remainder(a - b, 360.0));
 }
@@ -73,61 +67,76 @@ double lon_difference(double a, double b) {
 
 class GeometryAgainstProj : public ::testing::TestWithParam<GridCase> {};
 
+// Mass points at column c = 2 (I - 1) + (J + 1) mod 2, velocity points at 2 (I - 1) + J mod 2
+// (the other set of columns); the cell of either around it.
 TEST_P(GeometryAgainstProj, EveryPointAndCornerAgreesWithObTran) {
   const tavik::geometry::GridParameters& p = GetParam().p;
   const tavik::products::Grid grid(p);
   const Oracle oracle(tavik::products::proj_string(grid));
   ASSERT_TRUE(oracle.ok()) << tavik::products::proj_string(grid);
-  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double, true);
-  tavik::products::Band band;
-  coordinates.fill(1, p.JM, band);
-  ASSERT_EQ(band.rows, p.JM);
-  int failures = 0;
-  for (int64_t J = 1; J <= p.JM && failures < 5; ++J) {
-    for (int64_t I = 1; I <= p.IM && failures < 5; ++I) {
-      const auto k = static_cast<std::size_t>((J - 1) * p.IM + I - 1);
-      const int64_t c = 2 * (I - 1) + (J + 1) % 2;
-      double lat, lon;
-      oracle.geographic(rotated_lon(p, c), rotated_lat(p, J), lat, lon);
-      if (auto r = same_point(band.lat[k], band.lon[k], lat, lon); !r) {
-        ADD_FAILURE() << "point " << I << "," << J << ": " << r.message();
-        ++failures;
-      }
-      EXPECT_GT(band.lon[k], -180.0);
-      EXPECT_LE(band.lon[k], 180.0);
-      // South, east, north, west: the velocity points around the mass point.
-      const int64_t corner_c[4] = {c, c + 1, c, c - 1};
-      const int64_t corner_j[4] = {J - 1, J, J + 1, J};
-      for (int n = 0; n < 4; ++n) {
-        oracle.geographic(rotated_lon(p, corner_c[n]), rotated_lat(p, corner_j[n]), lat, lon);
-        if (auto r = same_point(band.lat_bnds[4 * k + n], band.lon_bnds[4 * k + n], lat, lon); !r) {
-          ADD_FAILURE() << "corner " << n << " of " << I << "," << J << ": " << r.message();
+  for (const PointKind kind : {PointKind::mass, PointKind::velocity}) {
+    const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double,
+                                                   kind, {true});
+    tavik::products::Band band;
+    coordinates.fill(1, p.JM, band);
+    ASSERT_EQ(band.rows, p.JM);
+    const char* const name = kind == PointKind::mass ? "mass point " : "velocity point ";
+    int failures = 0;
+    for (int64_t J = 1; J <= p.JM && failures < 5; ++J) {
+      for (int64_t I = 1; I <= p.IM && failures < 5; ++I) {
+        const auto k = static_cast<std::size_t>((J - 1) * p.IM + I - 1);
+        const int64_t c = tavik_test::column_of(kind == PointKind::velocity, I, J);
+        double lat, lon;
+        oracle.geographic(rotated_lon(p, c), rotated_lat(p, J), lat, lon);
+        if (auto r = same_point(band.lat[k], band.lon[k], lat, lon); !r) {
+          ADD_FAILURE() << name << I << "," << J << ": " << r.message();
           ++failures;
         }
-        // Corners stay on their point's side of the antimeridian.
-        EXPECT_LE(std::fabs(band.lon_bnds[4 * k + n] - band.lon[k]), 180.0);
+        EXPECT_GT(band.lon[k], -180.0);
+        EXPECT_LE(band.lon[k], 180.0);
+        // South, east, north, west: the points of the other kind around the point.
+        const int64_t corner_c[4] = {c, c + 1, c, c - 1};
+        const int64_t corner_j[4] = {J - 1, J, J + 1, J};
+        for (int n = 0; n < 4; ++n) {
+          oracle.geographic(rotated_lon(p, corner_c[n]), rotated_lat(p, corner_j[n]), lat, lon);
+          if (auto r = same_point(band.lat_bnds[4 * k + n], band.lon_bnds[4 * k + n], lat, lon);
+              !r) {
+            ADD_FAILURE() << "corner " << n << " of " << name << I << "," << J << ": "
+                          << r.message();
+            ++failures;
+          }
+          // Corners stay on their point's side of the antimeridian.
+          EXPECT_LE(std::fabs(band.lon_bnds[4 * k + n] - band.lon[k]), 180.0);
+        }
       }
     }
   }
 }
 
+// Bands of any size, computed on any number of threads, hold the same values, angles and
+// areas included.
 TEST_P(GeometryAgainstProj, BandsOfAnySizeGiveTheSameValues) {
   const tavik::geometry::GridParameters& p = GetParam().p;
   const tavik::products::Grid grid(p);
-  const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double, true);
-  tavik::products::Band whole, part;
-  coordinates.fill(1, p.JM, whole);
-  for (int64_t rows : {int64_t{1}, int64_t{7}}) {
-    for (int64_t J0 = 1; J0 <= p.JM; J0 += rows) {
-      coordinates.fill(J0, rows, part);
-      const auto offset = static_cast<std::size_t>((J0 - 1) * p.IM);
-      for (std::size_t k = 0; k < part.lat.size(); ++k) {
-        ASSERT_EQ(part.lat[k], whole.lat[offset + k]);
-        ASSERT_EQ(part.lon[k], whole.lon[offset + k]);
-      }
-      for (std::size_t k = 0; k < part.lat_bnds.size(); ++k) {
-        ASSERT_EQ(part.lat_bnds[k], whole.lat_bnds[4 * offset + k]);
-        ASSERT_EQ(part.lon_bnds[k], whole.lon_bnds[4 * offset + k]);
+  for (const PointKind kind : {PointKind::mass, PointKind::velocity}) {
+    const tavik::products::Coordinates coordinates(grid, tavik::products::Values::exact_double,
+                                                   kind, {true, true, true});
+    tavik::products::Band whole, part;
+    coordinates.fill(1, p.JM, whole);
+    for (int64_t rows : {int64_t{1}, int64_t{7}}) {
+      for (int64_t J0 = 1; J0 <= p.JM; J0 += rows) {
+        coordinates.fill(J0, rows, part);
+        const auto offset = static_cast<std::size_t>((J0 - 1) * p.IM);
+        for (std::size_t k = 0; k < part.lat.size(); ++k) {
+          ASSERT_EQ(part.lat[k], whole.lat[offset + k]);
+          ASSERT_EQ(part.lon[k], whole.lon[offset + k]);
+          ASSERT_EQ(part.alpha[k], whole.alpha[offset + k]);
+          ASSERT_EQ(part.area[k], whole.area[offset + k]);
+        }
+        for (std::size_t k = 0; k < part.lat_bnds.size(); ++k) {
+          ASSERT_EQ(part.lat_bnds[k], whole.lat_bnds[4 * offset + k]);
+          ASSERT_EQ(part.lon_bnds[k], whole.lon_bnds[4 * offset + k]);
+        }
       }
     }
   }
