@@ -41,6 +41,8 @@ std::vector<Option> options() {
       {"no-progress", 0, Argument::none, nullptr, "show no progress", no_progress_id},
       {"plot-width", 0, Argument::required, "N",
        "width of the --plot picture in pixels, 100 to 10000 (default 900)", plot_width_id},
+      {"outline", 0, Argument::required, "WHICH",
+       "cells (default) or points: the ring the --geojson and --plot outline follows", outline_id},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   return all;

@@ -39,6 +39,7 @@ enum GridOption {
   grid_progress_id,
   no_progress_id,
   plot_width_id,
+  outline_id,
   first_product_id,
 };
 

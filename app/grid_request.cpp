@@ -24,6 +24,13 @@ long parse_extent(const std::string& text, const std::string& value) {
   return n;
 }
 
+// The ring of --outline=WHICH.
+products::Outline parse_outline(const std::string& value) {
+  if (value == "cells") return products::Outline::cells;
+  if (value != "points") invalid("outline", value);
+  return products::Outline::points;
+}
+
 // A setting's option into the request.
 void take_setting(const Given& g, GridRequest& request) {
   products::Settings& settings = request.settings;
@@ -63,6 +70,9 @@ void take_setting(const Given& g, GridRequest& request) {
     case plot_width_id:
       settings.plot_width = parse_count(grid_program(), "plot-width", g.value);
       if (settings.plot_width < 100 || settings.plot_width > 10000) invalid("plot-width", g.value);
+      break;
+    case outline_id:
+      settings.outline = parse_outline(g.value);
       break;
   }
 }

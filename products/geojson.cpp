@@ -37,8 +37,8 @@ void append_ring(std::string& out, const Ring& ring) {
 
 }  // namespace
 
-std::string geojson_text(const Grid& grid) {
-  const std::vector<Ring> polygons = outline_polygons(grid.rotated);
+std::string geojson_text(const Grid& grid, Outline which) {
+  const std::vector<Ring> polygons = outline_polygons(grid.rotated, ring_of(grid.rotated, which));
   const geometry::GridParameters& p = grid.parameters;
   std::string out = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",";
   out += "\"properties\":{\"IM\":" + std::to_string(p.IM);
@@ -50,6 +50,7 @@ std::string geojson_text(const Grid& grid) {
     out += "\":";
     append_real(out, value);
   }
+  out += which == Outline::cells ? ",\"outline\":\"cells\"" : ",\"outline\":\"points\"";
   out += "},\"geometry\":{";
   if (polygons.size() == 1) {
     out += "\"type\":\"Polygon\",\"coordinates\":[";
@@ -69,13 +70,13 @@ std::string geojson_text(const Grid& grid) {
   return out;
 }
 
-bool write_geojson(const Grid& grid, const Settings&, const std::string& target) {
-  const std::string problem = outline_problem(grid.rotated);
+bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target) {
+  const std::string problem = outline_problem(grid.rotated, settings.outline);
   if (!problem.empty()) {
     print_failure(target, "the domain has no outline: " + problem);
     return false;
   }
-  std::string text = geojson_text(grid);
+  std::string text = geojson_text(grid, settings.outline);
   TextFile file(target);
   file.write(text, true);
   return file.close();

@@ -1,6 +1,7 @@
-// The outline of the domain as GeoJSON (RFC 7946): one Feature whose geometry is the outer
-// ring of mass points, a Polygon, or a MultiPolygon when the ring is cut at the antimeridian,
-// and whose properties are the six grid parameters under their namelist names.
+// The outline of the domain as GeoJSON (RFC 7946): one Feature whose geometry is the ring the
+// outline follows (the outer edges of the cells, or the outer ring of mass points), a Polygon,
+// or a MultiPolygon when the ring is cut at the antimeridian, and whose properties are the six
+// grid parameters under their namelist names and which ring it is.
 #pragma once
 
 #include <string>
@@ -9,8 +10,8 @@
 
 namespace tavik::products {
 
-// The whole document, ending in a newline. Needs outline_problem(grid.rotated) == "".
-std::string geojson_text(const Grid& grid);
+// The whole document, ending in a newline. Needs outline_problem(grid.rotated, which) == "".
+std::string geojson_text(const Grid& grid, Outline which);
 
 // Writes the document to target ("-": standard output).
 bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target);

@@ -1,5 +1,6 @@
-// The domain's outline: its ring of mass points, whether it holds a pole, and the ring as map
-// polygons cut at the antimeridian and closed along the map's edge over a pole.
+// The domain's outline: its ring of mass points and the ring of its cells' outer edges, whether
+// it holds a pole, and a ring as map polygons cut at the antimeridian and closed along the
+// map's edge over a pole.
 #include "products/outline.h"
 
 #include <algorithm>
@@ -86,33 +87,53 @@ void push_distinct(Ring& ring, Position p) {
   if (ring.empty() || ring.back().lon != p.lon || ring.back().lat != p.lat) ring.push_back(p);
 }
 
+// The velocity point of column c and row j, at (WBD + c DLMD, SBD + (j - 1) DPHD): column c
+// holds the mass points of the rows of parity c mod 2 (c = -1 and 2 IM, rows 0 and JM + 1 lie
+// outside the grid). Formed as the products form the cells' corners, so that the two agree to
+// the bit.
+geometry::RotatedPoint velocity_point(const geometry::RotatedGrid& g, int64_t c, int64_t j) {
+  const int64_t parity = c & 1;  // c mod 2, also for c = -1
+  return {g.mass_point((c - parity) / 2 + 1, parity + 1).tlm, g.mass_point(1, j).tph};
+}
+
+// The column of mass point (I, J): odd rows take the even columns, even rows the odd ones.
+int64_t column_of(int64_t I, int64_t J) {
+  return 2 * (I - 1) + (J + 1) % 2;
+}
+
 }  // namespace
 
-std::string outline_problem(const geometry::RotatedGrid& g) {
+std::string outline_problem(const geometry::RotatedGrid& g, Outline which) {
+  const bool cells = which == Outline::cells;
   char why[200];
-  if (g.IM() < 2 || g.JM() < 2) {
-    std::snprintf(why, sizeof why,
-                  "IM = %d and JM = %d: an outline needs at least 2 points per row and 2 rows",
-                  g.IM(), g.JM());
+  const int least = cells ? 1 : 2;
+  if (g.IM() < least || g.JM() < least) {
+    std::snprintf(why, sizeof why, "IM = %d and JM = %d: an outline needs at least %s", g.IM(),
+                  g.JM(), cells ? "1 point per row and 1 row" : "2 points per row and 2 rows");
     return why;
   }
   if (!std::isfinite(g.DLMD()) || !std::isfinite(g.DPHD()) || g.DLMD() <= 0.0 || g.DPHD() <= 0.0)
     return "DLMD and DPHD must be finite and positive for an outline";
   if (!std::isfinite(g.TLM0D()) || !std::isfinite(g.TPH0D()))
     return "TLM0D and TPH0D must be finite for an outline";
-  const double north = g.mass_point(1, g.JM()).tph;
+  // The cells reach a row further north and south, and a column further east and west.
+  const char* what = cells ? "cells" : "rows";
+  const double north = g.mass_point(1, cells ? int64_t{g.JM()} + 1 : g.JM()).tph;
   if (north >= 90.0) {
     std::snprintf(why, sizeof why,
-                  "the rows reach rotated latitude %.9g: an outline needs them within +-90", north);
+                  "the %s reach rotated latitude %.9g: an outline needs them within +-90", what,
+                  north);
     return why;
   }
-  const double span =
-      std::max(g.mass_point(g.IM(), 1).tlm, g.mass_point(g.IM(), 2).tlm) - g.mass_point(1, 1).tlm;
+  // The cells of even rows reach a column further east than those of odd rows.
+  const int64_t east = 2 * int64_t{g.IM()} - (g.JM() >= 2 ? 0 : 1);
+  const double span = cells ? velocity_point(g, east, 1).tlm - velocity_point(g, -1, 1).tlm
+                            : std::max(g.mass_point(g.IM(), 1).tlm, g.mass_point(g.IM(), 2).tlm) -
+                                  g.mass_point(1, 1).tlm;
   if (span >= 360.0) {
     std::snprintf(why, sizeof why,
-                  "the rows span %.9g degrees of rotated longitude: an outline needs less "
-                  "than 360",
-                  span);
+                  "the %s span %.9g degrees of rotated longitude: an outline needs less than 360",
+                  what, span);
     return why;
   }
   return "";
@@ -127,6 +148,35 @@ std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g)
   for (int64_t I = IM - 1; I >= 1; --I) ring.push_back(g.mass_point(I, JM));
   for (int64_t J = JM - 1; J >= 2; --J) ring.push_back(g.mass_point(1, J));
   return ring;
+}
+
+// The cell of (I, J) at column c has its west and east corners at columns c - 1 and c + 1 of
+// its own row, its south and north corners at column c of the rows beside it. Consecutive
+// corners of the ring are the ends of one outer edge of a cell: along a side the cells of odd
+// and even rows take turns, and the corner one leaves by is the one the next comes in by.
+std::vector<geometry::RotatedPoint> cell_ring(const geometry::RotatedGrid& g) {
+  const int64_t IM = g.IM(), JM = g.JM();
+  std::vector<geometry::RotatedPoint> ring;
+  ring.reserve(static_cast<std::size_t>(4 * IM + 2 * JM));
+  for (int64_t I = 1; I <= IM; ++I) {
+    const int64_t c = column_of(I, 1);
+    ring.push_back(velocity_point(g, c - 1, 1));  // west
+    ring.push_back(velocity_point(g, c, 0));      // south
+  }
+  for (int64_t J = 1; J <= JM; ++J) ring.push_back(velocity_point(g, column_of(IM, J) + 1, J));
+  for (int64_t I = IM; I >= 1; --I) {
+    const int64_t c = column_of(I, JM);
+    ring.push_back(velocity_point(g, c, JM + 1));  // north
+    ring.push_back(velocity_point(g, c - 1, JM));  // west
+  }
+  for (int64_t J = JM - 1; J >= 2; --J) ring.push_back(velocity_point(g, column_of(1, J) - 1, J));
+  // With one row the last west corner is the first one.
+  if (JM == 1) ring.pop_back();
+  return ring;
+}
+
+std::vector<geometry::RotatedPoint> ring_of(const geometry::RotatedGrid& g, Outline which) {
+  return which == Outline::cells ? cell_ring(g) : outline_ring(g);
 }
 
 bool contains_pole(const geometry::RotatedGrid& g, const std::vector<geometry::RotatedPoint>& ring,
@@ -248,16 +298,35 @@ std::vector<Ring> close_along_edges(const std::vector<Chain>& chains) {
   return result;
 }
 
+// A ring point on the antimeridian between two points on one side of it touches the
+// antimeridian from that side. It is taken to lie on the other side (-180 or 180), so that the
+// ring is cut there: a piece that touches the antimeridian at a point of its own would pass
+// through that point twice when closed along the map's edge. (A touch from the side of the
+// map's own edge-walk, as in a zigzag of cells whose corners alternate between the
+// antimeridian and beyond it, leaves every tooth a piece of its own.)
+void on_the_side_it_cuts(std::vector<Step>& steps) {
+  const std::size_t n = steps.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Step& before = steps[(k + n - 1) % n];
+    const Step& after = steps[(k + 1) % n];
+    if (std::fabs(steps[k].lon) != 180.0 || std::fabs(before.lon) == 180.0 ||
+        std::fabs(after.lon) == 180.0 || (before.lon > 0.0) != (after.lon > 0.0))
+      continue;
+    steps[k].lon = before.lon > 0.0 ? -180.0 : 180.0;
+  }
+}
+
 }  // namespace
 
-std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g) {
-  const std::vector<geometry::RotatedPoint> rotated = outline_ring(g);
+std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g,
+                                   const std::vector<geometry::RotatedPoint>& rotated) {
   const std::size_t n = rotated.size();
   std::vector<Step> steps(n);
   for (std::size_t k = 0; k < n; ++k) {
     const geometry::GeoPoint p = g.geographic(rotated[k]);
     steps[k] = {rotated[k], p.lat, p.lon};
   }
+  on_the_side_it_cuts(steps);
   std::size_t first = n;
   for (std::size_t k = 0; k < n && first == n; ++k) {
     if (crossing(steps[k], steps[(k + 1) % n]) != 0) first = k;

@@ -57,6 +57,8 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--chunk=16x2147483648", "--netcdf=g.nc"},
        "tavik-grid: invalid argument '16x2147483648' for '--chunk'\n"},
       {{"--netcdf=-"}, "tavik-grid: --netcdf needs a file name; it cannot go to standard output\n"},
+      {{"--outline=corners", "--geojson=o.geojson"},
+       "tavik-grid: invalid argument 'corners' for '--outline'\n"},
       {{"--csv="}, "tavik-grid: invalid argument '' for '--csv'\n"},
       {{"--netcdf"}, "tavik-grid: option '--netcdf' requires an argument\n"},
       {{"--crs=yes"}, "tavik-grid: option '--crs' doesn't allow an argument\n"},
@@ -83,7 +85,8 @@ TEST(GridCli, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("Usage: tavik-grid [OPTION]... PRODUCT...\n", 0), 0u) << help.out;
   for (const char* option :
        {"--netcdf=FILE", "--csv=FILE", "--griddes=FILE", "--crs", "--values=WHICH", "--no-bounds",
-        "--deflate=N", "--chunk=ROWSxCOLS", "--progress", "--no-progress", "-n, --namelist=FILE"}) {
+        "--deflate=N", "--chunk=ROWSxCOLS", "--progress", "--no-progress", "--outline=WHICH",
+        "-n, --namelist=FILE"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const RunResult version = run_grid({"--version"});
