@@ -1,7 +1,9 @@
 // The count of the legacy centres that are not numbers, and the warning of a request for them.
 #include "products/legacy_values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "products/coordinates.h"
@@ -21,15 +23,32 @@ int64_t count_nan(const std::vector<double>& values) {
 
 NotANumber legacy_not_a_number(const Grid& grid) {
   const Coordinates centres(grid, Values::legacy, false);
+  const int64_t JM = grid.parameters.JM;
   const int64_t band_rows = centres.rows_for(1 << 18);
-  NotANumber count;
-  Band band;
-  for (int64_t J0 = 1; J0 <= grid.parameters.JM; J0 += band_rows) {
-    centres.fill(J0, band_rows, band);
-    count.latitudes += count_nan(band.lat);
-    count.longitudes += count_nan(band.lon);
+  const int64_t bands = (JM + band_rows - 1) / band_rows;
+  // The bands are independent: up to 8 threads take every t-th one.
+  const int64_t threads =
+      std::min<int64_t>({std::max(1u, std::thread::hardware_concurrency()), 8, bands});
+  std::vector<NotANumber> counts(static_cast<std::size_t>(threads));
+  auto count_bands = [&](int64_t t) {
+    Band band;
+    NotANumber& count = counts[static_cast<std::size_t>(t)];
+    for (int64_t b = t; b < bands; b += threads) {
+      centres.fill(1 + b * band_rows, band_rows, band);
+      count.latitudes += count_nan(band.lat);
+      count.longitudes += count_nan(band.lon);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int64_t t = 1; t < threads; ++t) pool.emplace_back(count_bands, t);
+  count_bands(0);
+  for (std::thread& t : pool) t.join();
+  NotANumber all;
+  for (const NotANumber& c : counts) {
+    all.latitudes += c.latitudes;
+    all.longitudes += c.longitudes;
   }
-  return count;
+  return all;
 }
 
 void warn_of_legacy_nan(const Grid& grid) {

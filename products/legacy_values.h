@@ -15,7 +15,7 @@ struct NotANumber {
 };
 
 // The NaN among the grid's legacy centres (those of fort.100), counted a band of rows at a
-// time.
+// time, on several threads.
 NotANumber legacy_not_a_number(const Grid& grid);
 
 // When any legacy centre is NaN, says how many on standard error, as a warning: the products

@@ -32,14 +32,14 @@ bool inside(const std::vector<geometry::RotatedPoint>& ring, geometry::RotatedPo
 struct Step {
   geometry::RotatedPoint r;
   double lat;
-  double lon;  // in (-180, 180]
+  double lon;  // in [-180, 180]: -180 only as on_the_side_it_cuts takes a point
 };
 
 // Which way the edge from a to b crosses the antimeridian: +1 eastward (from the +180 side
 // to -180), -1 westward, 0 not at all. It crosses when its ends lie in different hemispheres
-// (a longitude of 180 counting as east) more than 180 degrees apart: its longitude goes the
-// short way round. Exact comparisons of the two longitudes only, so that an edge gets the
-// same answer whichever way and however often it is walked.
+// (a longitude of 180 counting as east, of -180 as west) more than 180 degrees apart: its
+// longitude goes the short way round. Exact comparisons of the two longitudes only, so that
+// an edge gets the same answer whichever way and however often it is walked.
 int crossing(const Step& a, const Step& b) {
   if ((a.lon > 0.0) == (b.lon > 0.0) || std::fabs(a.lon - b.lon) <= 180.0) return 0;
   return a.lon > 0.0 ? 1 : -1;
@@ -223,7 +223,7 @@ std::vector<Chain> cut_at_antimeridian(const geometry::RotatedGrid& g,
       chain.points.push_back({way > 0 ? -180.0 : 180.0, x.lat});
       chain.start_side = x.side;
     }
-    // A point on the antimeridian, written as +180, is itself where such a crossing lies.
+    // A point on the antimeridian (+-180) is itself where such a crossing lies.
     push_distinct(chain.points, {b.lon, b.lat});
   }
   chains.erase(std::remove_if(chains.begin(), chains.end(),
@@ -298,12 +298,12 @@ std::vector<Ring> close_along_edges(const std::vector<Chain>& chains) {
   return result;
 }
 
-// A ring point on the antimeridian between two points on one side of it touches the
-// antimeridian from that side. It is taken to lie on the other side (-180 or 180), so that the
-// ring is cut there: a piece that touches the antimeridian at a point of its own would pass
-// through that point twice when closed along the map's edge. (A touch from the side of the
-// map's own edge-walk, as in a zigzag of cells whose corners alternate between the
-// antimeridian and beyond it, leaves every tooth a piece of its own.)
+// A ring point on the antimeridian whose neighbours both lie on one side of it touches the
+// antimeridian from that side. Taken on that side, its piece would be closed along the map's
+// edge through the point itself: a ring that touches itself, which GIS tools refuse (as where
+// a side's points alternate between the antimeridian and beyond it). It is taken on the other
+// side instead (-180 for the east, 180 for the west), so that the ring is cut there and the
+// piece ends and starts again at the point.
 void on_the_side_it_cuts(std::vector<Step>& steps) {
   const std::size_t n = steps.size();
   for (std::size_t k = 0; k < n; ++k) {
