@@ -13,6 +13,7 @@
 #include "products/csv.h"
 #include "products/geojson.h"
 #include "products/griddes.h"
+#include "products/legacy_values.h"
 #include "products/netcdf.h"
 #include "products/output.h"
 #include "products/plot.h"
@@ -47,6 +48,33 @@ products::Writer writer_of(GridProduct product) {
       break;
   }
   std::abort();
+}
+
+// Whether a product carries the centres' values (those --values chooses); the others draw on
+// the double-precision geometry alone.
+bool carries_values(GridProduct product) {
+  switch (product) {
+    case netcdf_product:
+    case csv_product:
+    case griddes_product:
+    case scrip_product:
+      return true;
+    case crs_product:
+    case geojson_product:
+    case plot_product:
+    case product_count:
+      break;
+  }
+  return false;
+}
+
+// Whether the request writes the legacy values in some product.
+bool writes_legacy_values(const GridRequest& request) {
+  if (request.settings.values != products::Values::legacy) return false;
+  for (std::size_t k = 0; k < product_count; ++k) {
+    if (request.wanted[k] && carries_values(static_cast<GridProduct>(k))) return true;
+  }
+  return false;
 }
 
 // The progress line of the product being written, if one is shown; a failure report clears it
@@ -95,6 +123,7 @@ int grid_main(int argc, char** argv) {
     return 1;
   }
   const products::Grid grid(p);
+  if (writes_legacy_values(request)) products::warn_of_legacy_nan(grid);
   const int64_t points = int64_t{p.IM} * p.JM;
   const bool show_progress = request.progress >= 0 ? request.progress == 1
                                                    : (points > 10000000 && ::isatty(STDERR_FILENO));

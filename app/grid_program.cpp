@@ -48,6 +48,8 @@ std::vector<Option> options() {
        "add alpha, the angle from east to the grid's x axis (NetCDF, CSV)", angles_id},
       {"area", 0, Argument::none, nullptr, "add cell_area, each cell's area in m2 (NetCDF, CSV)",
        area_id},
+      {"outline", 0, Argument::required, "WHICH",
+       "cells (default) or points: the ring the --geojson and --plot outline follows", outline_id},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   return all;

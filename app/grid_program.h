@@ -43,6 +43,7 @@ enum GridOption {
   points_id,
   angles_id,
   area_id,
+  outline_id,
   first_product_id,
 };
 

@@ -31,6 +31,13 @@ geometry::PointKind parse_points(const std::string& value) {
   invalid("points", value);
 }
 
+// The ring of --outline=WHICH.
+products::Outline parse_outline(const std::string& value) {
+  if (value == "cells") return products::Outline::cells;
+  if (value != "points") invalid("outline", value);
+  return products::Outline::points;
+}
+
 // A setting's option into the request.
 void take_setting(const Given& g, GridRequest& request) {
   products::Settings& settings = request.settings;
@@ -79,6 +86,9 @@ void take_setting(const Given& g, GridRequest& request) {
       break;
     case area_id:
       settings.area = true;
+      break;
+    case outline_id:
+      settings.outline = parse_outline(g.value);
       break;
   }
 }

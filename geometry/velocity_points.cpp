@@ -3,11 +3,13 @@
 
 namespace tavik::geometry {
 
+RotatedPoint lattice_point(const RotatedGrid& g, int64_t c, int64_t j) {
+  // WBD + c DLMD with the mass points' own rounding: mass point (1, 1) lies at WBD exactly.
+  return {g.mass_point(1, 1).tlm + static_cast<double>(c) * g.DLMD(), g.mass_point(1, j).tph};
+}
+
 RotatedPoint velocity_point(const RotatedGrid& g, int64_t I, int64_t J) {
-  // WBD + column DLMD with the mass points' own rounding: mass point (1, 1) lies at WBD exactly.
-  const double column =
-      2.0 * static_cast<double>(I - 1) + static_cast<double>(column_parity(PointKind::velocity, J));
-  return {g.mass_point(1, 1).tlm + column * g.DLMD(), g.mass_point(I, J).tph};
+  return lattice_point(g, lattice_column(PointKind::velocity, I, J), J);
 }
 
 RotatedPoint grid_point(const RotatedGrid& g, PointKind kind, int64_t I, int64_t J) {

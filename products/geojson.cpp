@@ -37,8 +37,9 @@ void append_ring(std::string& out, const Ring& ring) {
 
 }  // namespace
 
-std::string geojson_text(const Grid& grid, geometry::PointKind points) {
-  const std::vector<Ring> polygons = outline_polygons(grid.rotated, points);
+std::string geojson_text(const Grid& grid, Outline which, geometry::PointKind points) {
+  const std::vector<Ring> polygons =
+      outline_polygons(grid.rotated, ring_of(grid.rotated, which, points));
   const geometry::GridParameters& p = grid.parameters;
   std::string out = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",";
   out += "\"properties\":{\"IM\":" + std::to_string(p.IM);
@@ -50,6 +51,9 @@ std::string geojson_text(const Grid& grid, geometry::PointKind points) {
     out += "\":";
     append_real(out, value);
   }
+  out += which == Outline::cells ? ",\"outline\":\"cells\"" : ",\"outline\":\"points\"";
+  out +=
+      points == geometry::PointKind::velocity ? ",\"points\":\"velocity\"" : ",\"points\":\"mass\"";
   out += "},\"geometry\":{";
   if (polygons.size() == 1) {
     out += "\"type\":\"Polygon\",\"coordinates\":[";
@@ -70,12 +74,12 @@ std::string geojson_text(const Grid& grid, geometry::PointKind points) {
 }
 
 bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target) {
-  const std::string problem = outline_problem(grid.rotated);
+  const std::string problem = outline_problem(grid.rotated, settings.outline, settings.points);
   if (!problem.empty()) {
     print_failure(target, "the domain has no outline: " + problem);
     return false;
   }
-  std::string text = geojson_text(grid, settings.points);
+  std::string text = geojson_text(grid, settings.outline, settings.points);
   TextFile file(target);
   file.write(text, true);
   return file.close();

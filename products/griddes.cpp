@@ -1,8 +1,10 @@
 // The CDO grid description product: the curvilinear grid's lists of centres and corners (of
-// the mass or the velocity points), each list a pass over the grid.
+// the mass or the velocity points), each list a pass over the grid, and the block of its rotated
+// pole.
 #include "products/griddes.h"
 
 #include "products/coordinates.h"
+#include "products/crs.h"
 #include "products/output.h"
 #include "products/text_file.h"
 
@@ -53,6 +55,36 @@ void write_list(TextFile& file, std::string& text, const Coordinates& coordinate
   passes.done += 1;
 }
 
+// A real as CDO writes one in a grid description: the shortest text that reads back as the same
+// double, with a point when it would otherwise read as an integer ("50.", as CDO's own
+// "cdo griddes" has it), since CDO gives an attribute written without one the type int.
+std::string cdo_real(double value) {
+  std::string s = number_text(value);
+  if (s.find_first_of(".en") == std::string::npos) s += '.';
+  return s;
+}
+
+// The grid's coordinate reference system as the block that follows a curvilinear grid in
+// CDO's own description of a CF file ("cdo griddes grid.nc"): a projection of the same size
+// named by its CF grid mapping, in CF's attribute names. CDO hands it on to what it writes on
+// the grid, so that a field remapped onto the description carries rotated_pole as one
+// remapped onto the NetCDF file does.
+std::string crs_block(const Grid& grid) {
+  const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
+  const RotatedPole pole = rotated_pole(grid);
+  std::string text = "gridtype  = projection\n";
+  text += "gridsize  = " + std::to_string(IM * JM) + "\n";
+  text += "xsize     = " + std::to_string(IM) + "\n";
+  text += "ysize     = " + std::to_string(JM) + "\n";
+  text += "grid_mapping = rotated_pole\n";
+  text += "grid_mapping_name = rotated_latitude_longitude\n";
+  text += "grid_north_pole_latitude = " + cdo_real(pole.grid_north_pole_latitude) + "\n";
+  text += "grid_north_pole_longitude = " + cdo_real(pole.grid_north_pole_longitude) + "\n";
+  text += "north_pole_grid_longitude = " + cdo_real(pole.north_pole_grid_longitude) + "\n";
+  text += "earth_radius = " + cdo_real(earth_radius) + "\n";
+  return text;
+}
+
 }  // namespace
 
 bool write_griddes(const Grid& grid, const Settings& settings, const std::string& target) {
@@ -77,6 +109,7 @@ bool write_griddes(const Grid& grid, const Settings& settings, const std::string
   if (settings.bounds) write_list(file, text, cells, grid, "xbounds", true, false, passes);
   write_list(file, text, centres, grid, "yvals", false, true, passes);
   if (settings.bounds) write_list(file, text, cells, grid, "ybounds", true, true, passes);
+  text += crs_block(grid);
   file.write(text, true);
   return file.close();
 }

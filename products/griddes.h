@@ -1,5 +1,6 @@
 // The grid as a CDO grid description: a curvilinear grid of IM x JM points with the four
-// corners of every cell, which cdo takes as a target grid (remapping, setgrid).
+// corners of every cell, followed by the rotated pole as CDO's projection block, which cdo
+// takes as a target grid (remapping, setgrid) and hands on to the fields it writes.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The map picture's layout: the azimuthal projection about the centre (stereographic, or
-// Lambert's equal-area one for wide domains), the box of the outline in it with a margin, the
-// picture's and the frame's size, the graticule's steps, and GMT's -J and -R arguments.
+// Lambert's equal-area one for wide domains), the box in it of the ring the outline follows,
+// with a margin, the picture's and the frame's size, the graticule's steps, and GMT's -J and
+// -R arguments.
 #include "products/map_layout.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ std::string map_number(double v) {
 
 MapLayout map_layout(const Grid& grid, const Settings& settings) {
   const geometry::RotatedGrid& g = grid.rotated;
-  const std::vector<geometry::RotatedPoint> ring = outline_ring(g, settings.points);
+  const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
   const double reach = reach_of(ring);
   const Azimuthal projection{reach <= kStereographicReach};
   const Box b = map_box(projection, ring);

@@ -29,7 +29,7 @@ struct MapLayout {
 inline constexpr int kDefaultPlotWidth = 900;
 
 // The layout for the grid at settings.plot_width (0: the default). Needs
-// outline_problem(grid.rotated) == "".
+// outline_problem(grid.rotated, settings.outline, settings.points) == "".
 MapLayout map_layout(const Grid& grid, const Settings& settings);
 
 // A number as GMT's arguments and data take it: ten decimals at most, without trailing zeros

@@ -1,14 +1,17 @@
-// The domain's outline: its ring of mass (or velocity) points, whether it holds a pole, and the
-// ring as map polygons cut at the antimeridian and closed along the map's edge over a pole.
+// The domain's outline: the ring of its mass (or velocity) points and the ring of its cells'
+// outer edges, whether it holds a pole, and a ring as map polygons cut at the antimeridian and
+// closed along the map's edge over a pole.
 #include "products/outline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
 #include "geometry/rotated_grid.h"
+#include "geometry/velocity_points.h"
 
 namespace tavik::products {
 
@@ -31,14 +34,14 @@ bool inside(const std::vector<geometry::RotatedPoint>& ring, geometry::RotatedPo
 struct Step {
   geometry::RotatedPoint r;
   double lat;
-  double lon;  // in (-180, 180]
+  double lon;  // in [-180, 180]: -180 only as on_the_side_it_cuts takes a point
 };
 
 // Which way the edge from a to b crosses the antimeridian: +1 eastward (from the +180 side
 // to -180), -1 westward, 0 not at all. It crosses when its ends lie in different hemispheres
-// (a longitude of 180 counting as east) more than 180 degrees apart: its longitude goes the
-// short way round. Exact comparisons of the two longitudes only, so that an edge gets the
-// same answer whichever way and however often it is walked.
+// (a longitude of 180 counting as east, of -180 as west) more than 180 degrees apart: its
+// longitude goes the short way round. Exact comparisons of the two longitudes only, so that
+// an edge gets the same answer whichever way and however often it is walked.
 int crossing(const Step& a, const Step& b) {
   if ((a.lon > 0.0) == (b.lon > 0.0) || std::fabs(a.lon - b.lon) <= 180.0) return 0;
   return a.lon > 0.0 ? 1 : -1;
@@ -88,31 +91,42 @@ void push_distinct(Ring& ring, Position p) {
 
 }  // namespace
 
-std::string outline_problem(const geometry::RotatedGrid& g) {
+std::string outline_problem(const geometry::RotatedGrid& g, Outline which,
+                            geometry::PointKind points) {
+  const bool cells = which == Outline::cells;
   char why[200];
-  if (g.IM() < 2 || g.JM() < 2) {
-    std::snprintf(why, sizeof why,
-                  "IM = %d and JM = %d: an outline needs at least 2 points per row and 2 rows",
-                  g.IM(), g.JM());
+  const int least = cells ? 1 : 2;
+  if (g.IM() < least || g.JM() < least) {
+    std::snprintf(why, sizeof why, "IM = %d and JM = %d: an outline needs at least %s", g.IM(),
+                  g.JM(), cells ? "1 point per row and 1 row" : "2 points per row and 2 rows");
     return why;
   }
   if (!std::isfinite(g.DLMD()) || !std::isfinite(g.DPHD()) || g.DLMD() <= 0.0 || g.DPHD() <= 0.0)
     return "DLMD and DPHD must be finite and positive for an outline";
   if (!std::isfinite(g.TLM0D()) || !std::isfinite(g.TPH0D()))
     return "TLM0D and TPH0D must be finite for an outline";
-  const double north = g.mass_point(1, g.JM()).tph;
+  // The cells reach a row further north and south, and a column further east and west.
+  const char* what = cells ? "cells" : "rows";
+  const double north = g.mass_point(1, cells ? int64_t{g.JM()} + 1 : g.JM()).tph;
   if (north >= 90.0) {
     std::snprintf(why, sizeof why,
-                  "the rows reach rotated latitude %.9g: an outline needs them within +-90", north);
+                  "the %s reach rotated latitude %.9g: an outline needs them within +-90", what,
+                  north);
     return why;
   }
+  // The lattice columns the ring reaches, over the first two rows (the other rows repeat them).
+  const int64_t IM = g.IM(), rows = std::min<int64_t>(g.JM(), 2), reach = cells ? 1 : 0;
+  int64_t west = INT64_MAX, east = INT64_MIN;
+  for (int64_t J = 1; J <= rows; ++J) {
+    west = std::min(west, geometry::lattice_column(points, 1, J) - reach);
+    east = std::max(east, geometry::lattice_column(points, IM, J) + reach);
+  }
   const double span =
-      std::max(g.mass_point(g.IM(), 1).tlm, g.mass_point(g.IM(), 2).tlm) - g.mass_point(1, 1).tlm;
+      geometry::lattice_point(g, east, 1).tlm - geometry::lattice_point(g, west, 1).tlm;
   if (span >= 360.0) {
     std::snprintf(why, sizeof why,
-                  "the rows span %.9g degrees of rotated longitude: an outline needs less "
-                  "than 360",
-                  span);
+                  "the %s span %.9g degrees of rotated longitude: an outline needs less than 360",
+                  what, span);
     return why;
   }
   return "";
@@ -131,6 +145,41 @@ std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g,
   for (int64_t I = IM - 1; I >= 1; --I) ring.push_back(at(I, JM));
   for (int64_t J = JM - 1; J >= 2; --J) ring.push_back(at(1, J));
   return ring;
+}
+
+// The cell of (I, J) at column c has its west and east corners at columns c - 1 and c + 1 of
+// its own row, its south and north corners at column c of the rows beside it. Consecutive
+// corners of the ring are the ends of one outer edge of a cell: along a side the cells of odd
+// and even rows take turns, and the corner one leaves by is the one the next comes in by.
+std::vector<geometry::RotatedPoint> cell_ring(const geometry::RotatedGrid& g,
+                                              geometry::PointKind points) {
+  const int64_t IM = g.IM(), JM = g.JM();
+  const auto column = [points](int64_t I, int64_t J) {
+    return geometry::lattice_column(points, I, J);
+  };
+  const auto at = [&g](int64_t c, int64_t j) { return geometry::lattice_point(g, c, j); };
+  std::vector<geometry::RotatedPoint> ring;
+  ring.reserve(static_cast<std::size_t>(4 * IM + 2 * JM));
+  for (int64_t I = 1; I <= IM; ++I) {
+    const int64_t c = column(I, 1);
+    ring.push_back(at(c - 1, 1));  // west
+    ring.push_back(at(c, 0));      // south
+  }
+  for (int64_t J = 1; J <= JM; ++J) ring.push_back(at(column(IM, J) + 1, J));
+  for (int64_t I = IM; I >= 1; --I) {
+    const int64_t c = column(I, JM);
+    ring.push_back(at(c, JM + 1));  // north
+    ring.push_back(at(c - 1, JM));  // west
+  }
+  for (int64_t J = JM - 1; J >= 2; --J) ring.push_back(at(column(1, J) - 1, J));
+  // With one row the last west corner is the first one.
+  if (JM == 1) ring.pop_back();
+  return ring;
+}
+
+std::vector<geometry::RotatedPoint> ring_of(const geometry::RotatedGrid& g, Outline which,
+                                            geometry::PointKind points) {
+  return which == Outline::cells ? cell_ring(g, points) : outline_ring(g, points);
 }
 
 bool contains_pole(const geometry::RotatedGrid& g, const std::vector<geometry::RotatedPoint>& ring,
@@ -177,7 +226,7 @@ std::vector<Chain> cut_at_antimeridian(const geometry::RotatedGrid& g,
       chain.points.push_back({way > 0 ? -180.0 : 180.0, x.lat});
       chain.start_side = x.side;
     }
-    // A point on the antimeridian, written as +180, is itself where such a crossing lies.
+    // A point on the antimeridian (+-180) is itself where such a crossing lies.
     push_distinct(chain.points, {b.lon, b.lat});
   }
   chains.erase(std::remove_if(chains.begin(), chains.end(),
@@ -252,16 +301,35 @@ std::vector<Ring> close_along_edges(const std::vector<Chain>& chains) {
   return result;
 }
 
+// A ring point on the antimeridian whose neighbours both lie on one side of it touches the
+// antimeridian from that side. Taken on that side, its piece would be closed along the map's
+// edge through the point itself: a ring that touches itself, which GIS tools refuse (as where
+// a side's points alternate between the antimeridian and beyond it). It is taken on the other
+// side instead (-180 for the east, 180 for the west), so that the ring is cut there and the
+// piece ends and starts again at the point.
+void on_the_side_it_cuts(std::vector<Step>& steps) {
+  const std::size_t n = steps.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Step& before = steps[(k + n - 1) % n];
+    const Step& after = steps[(k + 1) % n];
+    if (std::fabs(steps[k].lon) != 180.0 || std::fabs(before.lon) == 180.0 ||
+        std::fabs(after.lon) == 180.0 || (before.lon > 0.0) != (after.lon > 0.0))
+      continue;
+    steps[k].lon = before.lon > 0.0 ? -180.0 : 180.0;
+  }
+}
+
 }  // namespace
 
-std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g, geometry::PointKind points) {
-  const std::vector<geometry::RotatedPoint> rotated = outline_ring(g, points);
+std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g,
+                                   const std::vector<geometry::RotatedPoint>& rotated) {
   const std::size_t n = rotated.size();
   std::vector<Step> steps(n);
   for (std::size_t k = 0; k < n; ++k) {
     const geometry::GeoPoint p = g.geographic(rotated[k]);
     steps[k] = {rotated[k], p.lat, p.lon};
   }
+  on_the_side_it_cuts(steps);
   std::size_t first = n;
   for (std::size_t k = 0; k < n && first == n; ++k) {
     if (crossing(steps[k], steps[(k + 1) % n]) != 0) first = k;

@@ -1,6 +1,7 @@
-// The outline of the domain: the mass points of the grid's outer ring, in order around it, and
-// the same ring as polygons of a longitude-latitude map, cut at the antimeridian and closed
-// over a pole the domain contains. The GeoJSON product and the map picture draw from here.
+// The outline of the domain: a ring around it in rotated coordinates (the outer edges of the
+// outermost cells, or the grid's outer ring of mass points), and whichever ring it is given as
+// polygons of a longitude-latitude map, cut at the antimeridian and closed over a pole the
+// domain contains. The GeoJSON product and the map picture draw from here.
 #pragma once
 
 #include <string>
@@ -8,20 +9,38 @@
 
 #include "geometry/rotated_grid.h"
 #include "geometry/velocity_points.h"
+#include "products/product.h"
 
 namespace tavik::products {
 
-// Why the grid has no outline on the sphere, or "" when it has one: fewer than 2 points per
-// row or fewer than 2 rows, a step that is not finite and positive, rows at or beyond the
-// rotated poles, or rows that reach around the sphere.
-std::string outline_problem(const geometry::RotatedGrid& g);
+// Why the grid has no outline of the kind on the sphere, or "" when it has one: fewer than 2
+// points per row or fewer than 2 rows (for the ring of mass points; the cells need 1 of each),
+// a step that is not finite and positive, a ring at or beyond the rotated poles, or one that
+// reaches around the sphere.
+std::string outline_problem(const geometry::RotatedGrid& g, Outline which,
+                            geometry::PointKind points = geometry::PointKind::mass);
 
 // The ring's points (the mass points, or the velocity points) in rotated coordinates, each
 // once: row 1 eastward from (1, 1), the last column northward, the last row westward, the first
 // column southward back towards (1, 1). With positive steps it runs anticlockwise seen from
-// outside the sphere: the domain lies on its left. Needs outline_problem(g) == "".
+// outside the sphere: the domain lies on its left. Needs outline_problem(g, Outline::points,
+// points) == "".
 std::vector<geometry::RotatedPoint> outline_ring(
     const geometry::RotatedGrid& g, geometry::PointKind points = geometry::PointKind::mass);
+
+// The outer edges of the outermost cells, the diamonds around the points of the kind (the mass
+// points' corners are the velocity points and the other way round), as the ring of their
+// corners, each once, anticlockwise: the west and south corners of row 1 eastward from the
+// west corner of (1, 1), the east corners of the last column northward, the north and west
+// corners of the last row westward, the west corners of the first column southward. Every cell
+// lies inside it; the corners are those of the products' cells, to the bit. Needs
+// outline_problem(g, Outline::cells, points) == "".
+std::vector<geometry::RotatedPoint> cell_ring(
+    const geometry::RotatedGrid& g, geometry::PointKind points = geometry::PointKind::mass);
+
+// The ring of the outline asked for: cell_ring or outline_ring.
+std::vector<geometry::RotatedPoint> ring_of(const geometry::RotatedGrid& g, Outline which,
+                                            geometry::PointKind points = geometry::PointKind::mass);
 
 // Whether the domain contains the geographic North Pole (north) or South Pole (!north): the
 // pole's rotated position lies inside the ring in the rotated longitude-latitude plane.
@@ -34,12 +53,12 @@ struct Position {
 };
 using Ring = std::vector<Position>;
 
-// The outline as polygons of the longitude-latitude plane, each one closed ring (its last
-// position repeats the first) running anticlockwise. A ring that crosses the antimeridian is
-// cut there into pieces, each crossing interpolated along the rotated-coordinate edge it lies
-// on; a piece that holds a pole is closed along the map's edge at latitude +-90. The ring is
-// that of the points asked for. Needs outline_problem(g) == "".
+// A ring of rotated points (anticlockwise, as outline_ring and cell_ring give them) as polygons
+// of the longitude-latitude plane, each one closed ring (its last position repeats the first)
+// running anticlockwise. A ring that crosses the antimeridian is cut there into pieces, each
+// crossing interpolated along the rotated-coordinate edge it lies on; a piece that holds a pole
+// is closed along the map's edge at latitude +-90.
 std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g,
-                                   geometry::PointKind points = geometry::PointKind::mass);
+                                   const std::vector<geometry::RotatedPoint>& ring);
 
 }  // namespace tavik::products

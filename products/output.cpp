@@ -1,5 +1,5 @@
-// What the writers share: numbers' shortest text, failure messages, the removal of a partial
-// file, and the count of points handed to the progress line.
+// What the writers share: numbers' shortest text, failure messages and warnings, the removal
+// of a partial file, and the count of points handed to the progress line.
 #include "products/output.h"
 
 #include <sys/stat.h>
@@ -45,6 +45,11 @@ const char* program_name() {
 void print_failure(const std::string& target, const std::string& why) {
   textio::clear_for_report();
   std::fprintf(stderr, "%s: %s: %s\n", program, target.c_str(), why.c_str());
+}
+
+void print_warning(const std::string& what) {
+  textio::clear_for_report();
+  std::fprintf(stderr, "%s: warning: %s\n", program, what.c_str());
 }
 
 void fail_and_remove(const std::string& path, const std::string& why) {

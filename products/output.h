@@ -1,5 +1,5 @@
-// What the product writers share: the text of numbers, failure reports, the removal of a
-// partial file, and the count of points written for the progress line.
+// What the product writers share: the text of numbers, failure reports and warnings, the
+// removal of a partial file, and the count of points written for the progress line.
 #pragma once
 
 #include <charconv>
@@ -33,6 +33,10 @@ const char* program_name();
 // (textio::set_before_report) has cleared what the program shows on standard error; returns,
 // so that the writer can clean up and the entry go on with the next product.
 void print_failure(const std::string& target, const std::string& why);
+
+// "PROGRAM: warning: WHAT" on standard error, cleared for as a failure report is: something
+// the user should know of a product that is written all the same.
+void print_warning(const std::string& what);
 
 // After a failed write: removes what was left at path when it is a regular file (a device such
 // as /dev/full stays) and reports the failure, saying whether the partial file was removed.

@@ -185,12 +185,12 @@ std::string grid_lines(const geometry::RotatedGrid& g, geometry::PointKind kind)
 
 // The data, as text files GMT reads: the picture's background, the lines of points, the
 // outline and the centre.
-bool write_data(const geometry::RotatedGrid& g, geometry::PointKind kind, const MapLayout& m,
-                const DataFiles& files) {
+bool write_data(const geometry::RotatedGrid& g, Outline outline, geometry::PointKind kind,
+                const MapLayout& m, const DataFiles& files) {
   const std::string W = map_number(m.width), H = map_number(m.height);
   const std::string canvas = "0 0\n" + W + " 0\n" + W + " " + H + "\n0 " + H + "\n";
   Lines o;
-  const std::vector<geometry::RotatedPoint> ring = outline_ring(g, kind);
+  const std::vector<geometry::RotatedPoint> ring = ring_of(g, outline, kind);
   for (const geometry::RotatedPoint& r : ring) o.point(g.geographic(r));
   o.point(g.geographic(ring.front()));
   Lines x;
@@ -267,10 +267,10 @@ bool draw_map(const std::string& heading, const MapLayout& m, const std::string&
   return call("end", {});
 }
 
-bool draw(const Grid& grid, geometry::PointKind kind, const MapLayout& m, const std::string& dir,
-          bool pdf) {
+bool draw(const Grid& grid, Outline outline, geometry::PointKind kind, const MapLayout& m,
+          const std::string& dir, bool pdf) {
   const DataFiles files(dir);
-  if (!write_data(grid.rotated, kind, m, files)) {
+  if (!write_data(grid.rotated, outline, kind, m, files)) {
     gmt_messages = std::string("cannot write in ") + dir + ": " + std::strerror(errno) + "\n";
     return false;
   }
@@ -296,7 +296,7 @@ extern "C" const char* __lsan_default_options() {
 #endif
 
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target) {
-  const std::string problem = outline_problem(grid.rotated);
+  const std::string problem = outline_problem(grid.rotated, settings.outline, settings.points);
   if (!problem.empty()) {
     print_failure(target, "the domain has no outline to draw: " + problem);
     return false;
@@ -323,7 +323,7 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
     ::setenv(name, std::strcmp(name, "GMT_SESSION_NAME") == 0 ? "tavik" : dir.c_str(), 1);
   }
   const MapLayout m = map_layout(grid, settings);
-  bool ok = draw(grid, settings.points, m, dir, pdf);
+  bool ok = draw(grid, settings.outline, settings.points, m, dir, pdf);
   if (!ok) {
     print_failure(target, "GMT could not draw the map");
     std::fputs(gmt_messages.c_str(), stderr);

@@ -16,6 +16,11 @@ namespace tavik::products {
 // single-precision values of the legacy records (fort.100), bit for bit.
 enum class Values { exact_double, legacy };
 
+// Which ring the domain's outline follows (GeoJSON, the picture): the outer edges of the
+// outermost cells, so that every cell lies inside, or the outer ring of mass points, the points
+// of fort.110.
+enum class Outline { cells, points };
+
 // What the command line settles for every product; each form reads what concerns it.
 struct Settings {
   Values values = Values::exact_double;
@@ -28,7 +33,8 @@ struct Settings {
   long chunk_columns = 0;
   run::ProgressObserver progress;  // told the points written; none: no progress shown
   int plot_width = 0;              // picture width in pixels; 0: the writer's default
-  std::string source;              // the writing program and its version, "tavik-grid X.Y.Z"
+  Outline outline = Outline::cells;
+  std::string source;  // the writing program and its version, "tavik-grid X.Y.Z"
 };
 
 struct Grid {

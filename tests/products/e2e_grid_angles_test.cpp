@@ -55,7 +55,7 @@ void unit(double lon, double lat, double v[3]) {
 std::vector<double> proj_alpha(const GridParameters& p, bool velocity, const std::string& dir,
                                std::vector<double>& proj_lat) {
   const double h = 1e-4;
-  const outline_test::Case c{"", p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D, 0, 0};
+  const outline_test::Case c{"", p.IM, p.JM, p.DLMD, p.DPHD, p.TLM0D, p.TPH0D, 0, 0, 0};
   std::vector<outline_test::LonLat> rotated;
   for (int64_t J = 1; J <= p.JM; ++J) {
     for (int64_t I = 1; I <= p.IM; ++I) {

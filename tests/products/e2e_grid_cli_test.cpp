@@ -2,6 +2,7 @@
 // nothing, a bad configuration file gets tavik's own report, a full disk leaves no partial
 // file, and the text products (CSV, CDO grid description, CRS) are read back by their clients.
 #include <gtest/gtest.h>
+#include <netcdf.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,8 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--chunk=16x2147483648", "--netcdf=g.nc"},
        "tavik-grid: invalid argument '16x2147483648' for '--chunk'\n"},
       {{"--netcdf=-"}, "tavik-grid: --netcdf needs a file name; it cannot go to standard output\n"},
+      {{"--outline=corners", "--geojson=o.geojson"},
+       "tavik-grid: invalid argument 'corners' for '--outline'\n"},
       {{"--csv="}, "tavik-grid: invalid argument '' for '--csv'\n"},
       {{"--netcdf"}, "tavik-grid: option '--netcdf' requires an argument\n"},
       {{"--crs=yes"}, "tavik-grid: option '--crs' doesn't allow an argument\n"},
@@ -94,8 +97,8 @@ TEST(GridCli, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("Usage: tavik-grid [OPTION]... PRODUCT...\n", 0), 0u) << help.out;
   for (const char* option :
        {"--netcdf=FILE", "--csv=FILE", "--griddes=FILE", "--crs", "--values=WHICH", "--no-bounds",
-        "--deflate=N", "--chunk=ROWSxCOLS", "--progress", "--no-progress", "-n, --namelist=FILE",
-        "--scrip=FILE", "--points=KIND", "--angles", "--area"}) {
+        "--deflate=N", "--chunk=ROWSxCOLS", "--progress", "--no-progress", "--outline=WHICH",
+        "-n, --namelist=FILE", "--scrip=FILE", "--points=KIND", "--angles", "--area"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const RunResult version = run_grid({"--version"});
@@ -349,32 +352,85 @@ TEST(GridCli, CsvRoundTripsTheNetcdfValues) {
   }
 }
 
+// A double attribute of a variable of a NetCDF file; NaN when it is missing or not a double.
+double double_attribute(const std::string& path, const char* var, const char* name) {
+  int ncid, id;
+  nc_type type;
+  std::size_t length;
+  double value = std::nan("");
+  if (nc_open(path.c_str(), NC_NOWRITE, &ncid) != NC_NOERR) return value;
+  if (nc_inq_varid(ncid, var, &id) == NC_NOERR &&
+      nc_inq_att(ncid, id, name, &type, &length) == NC_NOERR && type == NC_DOUBLE && length == 1)
+    nc_get_att_double(ncid, id, name, &value);
+  nc_close(ncid);
+  return value;
+}
+
 // cdo takes the grid description as a target grid: it builds a field on it, finds every cell
-// sound, and the cells are those of the NetCDF file.
-TEST(GridCli, CdoTakesTheGridDescription) {
+// sound, and the cells and the rotated pole are those of the NetCDF file: a field remapped onto
+// either is the same field, with the same grid mapping, for a centre in either hemisphere (the
+// two pole conventions) and for pole parameters that are no whole numbers.
+TEST(GridCli, CdoTakesTheGridDescriptionWithItsRotatedPole) {
   TAVIK_NEED_TOOL("cdo");
-  TempDir dir;
-  write_file(dir / "NAMELIST_CONF", namelist_text({30, 21, 0.5f, 0.5f, -179.0f, 70.0f}));
-  ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--griddes=g.txt --netcdf=g.nc").status, 0);
-  const tavik_test::Shell info = shell(dir.path(), "cdo -s sinfo -const,1,g.txt");
-  ASSERT_EQ(info.status, 0) << info.out;
-  EXPECT_NE(info.out.find("curvilinear              : points=630 (30x21)"), std::string::npos)
-      << info.out;
-  EXPECT_NE(info.out.find("available : cellbounds"), std::string::npos) << info.out;
-  const tavik_test::Shell verify = shell(dir.path(), "cdo verifygrid -const,1,g.txt");
-  ASSERT_EQ(verify.status, 0) << verify.out;
-  EXPECT_EQ(verify.out.find("non-convex"), std::string::npos) << verify.out;
-  EXPECT_EQ(verify.out.find("clockwise"), std::string::npos) << verify.out;
-  // The same grid as the NetCDF file's: a field remapped onto either is the same field.
-  const tavik_test::Shell by_text =
-      shell(dir.path(), "cdo -s -f nc remapbil,g.txt -topo,r36x18 t1.nc");
-  ASSERT_EQ(by_text.status, 0) << by_text.out;
-  const tavik_test::Shell by_file =
-      shell(dir.path(), "cdo -s -f nc remapbil,g.nc -topo,r36x18 t2.nc");
-  ASSERT_EQ(by_file.status, 0) << by_file.out;
-  const tavik_test::Shell diff = shell(dir.path(), "cdo diffn t1.nc t2.nc");
-  EXPECT_EQ(diff.status, 0) << diff.out;
-  EXPECT_EQ(diff.out.find("differ"), std::string::npos) << diff.out;
+  TAVIK_NEED_TOOL("ncdump");
+  const struct {
+    tavik::geometry::GridParameters p;
+    double pole_lat, pole_lon, pole_grid_lon;  // CF's three parameters, from the centre
+  } cases[] = {
+      {{30, 21, 0.5f, 0.5f, -179.0f, 70.0f}, 20.0, 1.0, 0.0},
+      {{24, 31, 0.4f, 0.3f, -60.0f, -45.0f}, 45.0, -60.0, 180.0},
+      {{20, 21, 0.15f, 0.15f, -60.3f, 37.3f}, 90.0 - double(37.3f), double(-60.3f) + 180.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string grid = std::to_string(c.p.TLM0D) + " " + std::to_string(c.p.TPH0D);
+    write_file(dir / "NAMELIST_CONF", namelist_text(c.p));
+    ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--griddes=g.txt --netcdf=g.nc").status, 0);
+    const std::string points = std::to_string(c.p.IM * c.p.JM) + " (" + std::to_string(c.p.IM) +
+                               "x" + std::to_string(c.p.JM) + ")";
+    const tavik_test::Shell info = shell(dir.path(), "cdo -s sinfo -const,1,g.txt");
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("curvilinear              : points=" + points), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("available : cellbounds"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("mapping : rotated_latitude_longitude"), std::string::npos) << info.out;
+    const tavik_test::Shell verify = shell(dir.path(), "cdo verifygrid -const,1,g.txt");
+    ASSERT_EQ(verify.status, 0) << verify.out;
+    EXPECT_EQ(verify.out.find("non-convex"), std::string::npos) << verify.out;
+    EXPECT_EQ(verify.out.find("clockwise"), std::string::npos) << verify.out;
+
+    const tavik_test::Shell by_text =
+        shell(dir.path(), "cdo -s -f nc remapbil,g.txt -topo,r36x18 t1.nc");
+    ASSERT_EQ(by_text.status, 0) << by_text.out;
+    const tavik_test::Shell by_file =
+        shell(dir.path(), "cdo -s -f nc remapbil,g.nc -topo,r36x18 t2.nc");
+    ASSERT_EQ(by_file.status, 0) << by_file.out;
+    const tavik_test::Shell diff = shell(dir.path(), "cdo diffn t1.nc t2.nc");
+    EXPECT_EQ(diff.status, 0) << diff.out;
+    EXPECT_EQ(diff.out.find("differ"), std::string::npos) << grid << "\n" << diff.out;
+
+    // The remapped field names the grid mapping, whose attributes are doubles of CF's values
+    // (exactly: the description holds them in round-trip digits), as the NetCDF file's are.
+    const tavik_test::Shell header = shell(dir.path(), "ncdump -h t1.nc");
+    EXPECT_NE(header.out.find("topo:grid_mapping = \"rotated_pole\" ;"), std::string::npos)
+        << header.out;
+    EXPECT_NE(header.out.find("rotated_pole:grid_mapping_name = \"rotated_latitude_longitude\""),
+              std::string::npos)
+        << header.out;
+    const struct {
+      const char* name;
+      double value;
+    } attributes[] = {{"grid_north_pole_latitude", c.pole_lat},
+                      {"grid_north_pole_longitude", c.pole_lon},
+                      {"north_pole_grid_longitude", c.pole_grid_lon},
+                      {"earth_radius", 6371229.0}};
+    for (const auto& a : attributes) {
+      EXPECT_EQ(double_attribute(dir / "t1.nc", "rotated_pole", a.name), a.value)
+          << grid << " " << a.name;
+      EXPECT_EQ(double_attribute(dir / "t2.nc", "rotated_pole", a.name), a.value)
+          << grid << " " << a.name;
+    }
+  }
 }
 
 // The PROJ string --crs prints takes cs2cs from rotated coordinates to the products' points.

@@ -31,6 +31,10 @@ using tavik_test::tavik_grid;
 using tavik_test::TempDir;
 using tavik_test::write_file;
 
+// A domain over the North Pole (200 x 300 points, 0.2 degrees, centre 20E 80N) whose legacy
+// values hold NaN longitudes.
+constexpr tavik::geometry::GridParameters kOverThePole{200, 300, 0.2f, 0.2f, 20.0f, 80.0f};
+
 TEST(GridNetcdf, NcdumpShowsTheCfLayout) {
   TAVIK_NEED_TOOL("ncdump");
   Made m(kExample, "--netcdf=grid.nc");
@@ -256,7 +260,7 @@ std::size_t significant_digits(const std::string& field) {
 // where the legacy arithmetic is coarse (on the rotated centre meridian).
 TEST(GridNetcdf, LegacyValuesAreThoseOfTheRecords) {
   const tavik::geometry::GridParameters near_pole{50, 60, 0.1f, 0.1f, 20.0f, 89.0f};
-  for (const tavik::geometry::GridParameters& p : {kExample, near_pole}) {
+  for (const tavik::geometry::GridParameters& p : {kExample, near_pole, kOverThePole}) {
     Made m(p, "--netcdf=legacy.nc --values=legacy");
     ASSERT_EQ(m.run.status, 0) << m.run.out;
     const tavik_test::Shell legacy_run = shell(m.dir.path(), std::string("'") + TAVIK_EXE + "'");
@@ -292,8 +296,8 @@ TEST(GridNetcdf, LegacyValuesAreThoseOfTheRecords) {
       ASSERT_EQ(std::bit_cast<uint32_t>(float(lat[q])), std::bit_cast<uint32_t>(GLAT[q])) << q;
       ASSERT_EQ(std::bit_cast<uint32_t>(float(lon[q])), std::bit_cast<uint32_t>(GLON[q])) << q;
     }
-    if (p.TPH0D == near_pole.TPH0D) {
-      EXPECT_GT(nans, 0u);  // the case this grid is here for
+    if (p.TPH0D != kExample.TPH0D) {
+      EXPECT_GT(nans, 0u);  // the case these grids are here for
     }
   }
   Made m(kExample, "--netcdf=legacy.nc --values=legacy");
@@ -301,6 +305,108 @@ TEST(GridNetcdf, LegacyValuesAreThoseOfTheRecords) {
   const std::size_t worst = (113 - 1) * 91 + (46 - 1);
   EXPECT_NEAR(read_doubles(m.dir / "legacy.nc", "lon")[worst], -97.02798, 1e-5);
   EXPECT_NEAR(read_doubles(m.dir / "double.nc", "lon")[worst], -97.0, 1e-9);
+}
+
+// The legacy values' NaN as the clients see them: the file declares NaN as the missing value
+// of lat and lon (CF's _FillValue; the Python readers below take it); CDO reads coordinates
+// without regard to it, and its verifygrid and info count them. tavik-grid says how many there are,
+// counted apart in tavik's own fort.100, and ends with status 0; --values=double has none and
+// declares none.
+TEST(GridNetcdf, LegacyNanIsDeclaredAndCounted) {
+  TAVIK_NEED_TOOL("ncdump");
+  TAVIK_NEED_TOOL("cdo");
+  Made m(kOverThePole, "--netcdf=legacy.nc --csv=legacy.csv --griddes=legacy.txt --values=legacy");
+  ASSERT_EQ(m.run.status, 0) << m.run.out;
+  const tavik_test::Shell legacy_run = shell(m.dir.path(), std::string("'") + TAVIK_EXE + "'");
+  ASSERT_EQ(legacy_run.status, 0) << legacy_run.out;
+  std::istringstream records(tavik_test::read_file(m.dir / "fort.100"));
+  int lat_nan = 0, lon_nan = 0;
+  for (std::string I, J, lat, lon; records >> I >> J >> lat >> lon;) {
+    lat_nan += lat == "NaN" ? 1 : 0;
+    lon_nan += lon == "NaN" ? 1 : 0;
+  }
+  EXPECT_EQ(lon_nan, 9);  // the figure of a 200 x 300 grid at 0.2 degrees about 80N
+  EXPECT_EQ(m.run.out, "tavik-grid: warning: " + std::to_string(lat_nan + lon_nan) +
+                           " of the 120000 legacy values are not numbers (NaN: " +
+                           std::to_string(lon_nan) + " longitudes, " + std::to_string(lat_nan) +
+                           " latitudes), as in fort.100; --values=double has none\n");
+  // The text products carry the same NaN.
+  for (const char* text : {"legacy.csv", "legacy.txt"}) {
+    const std::string content = tavik_test::read_file(m.dir / text);
+    std::size_t n = 0;
+    for (std::size_t at = content.find("nan"); at != std::string::npos;
+         at = content.find("nan", at + 1))
+      ++n;
+    EXPECT_EQ(n, std::size_t(lat_nan + lon_nan)) << text;
+  }
+
+  const tavik_test::Shell dump = shell(m.dir.path(), "ncdump -h legacy.nc");
+  EXPECT_NE(dump.out.find("\t\tlat:_FillValue = NaN ;\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\t\tlon:_FillValue = NaN ;\n"), std::string::npos) << dump.out;
+  const tavik_test::Shell verify = shell(m.dir.path(), "cdo verifygrid legacy.nc");
+  EXPECT_NE(verify.out.find(" " + std::to_string(lon_nan) + " longitudes are NaN"),
+            std::string::npos)
+      << verify.out;
+  // cdo info of the grid's longitudes as a field counts them as missing.
+  const tavik_test::Shell info =
+      shell(m.dir.path(), "cdo -s info -expr,'glon=clon(I)' legacy.nc | sed -n 2p");
+  std::istringstream row(info.out);
+  std::string number, colon, date, time, level, size, missing;
+  row >> number >> colon >> date >> time >> level >> size >> missing;
+  EXPECT_EQ(size, "60000") << info.out;
+  EXPECT_EQ(missing, std::to_string(lon_nan)) << info.out;
+
+  // The double-precision values of the same grid: no NaN, no word of it, no fill value.
+  const tavik_test::Shell exact = tavik_grid(m.dir.path(), "--netcdf=double.nc");
+  EXPECT_EQ(exact.status, 0);
+  EXPECT_EQ(exact.out, "");
+  EXPECT_EQ(shell(m.dir.path(), "ncdump -h double.nc").out.find("_FillValue"), std::string::npos);
+  const tavik_test::Shell verify_exact = shell(m.dir.path(), "cdo verifygrid double.nc");
+  EXPECT_EQ(verify_exact.out.find("NaN"), std::string::npos) << verify_exact.out;
+  EXPECT_EQ(verify_exact.out.find("center point"), std::string::npos) << verify_exact.out;
+}
+
+// xarray, the netCDF library's Python module and GDAL take the legacy NaN as missing values.
+TEST(GridNetcdf, LegacyNanIsMaskedByPythonReaders) {
+  TempDir probe;
+  if (shell(probe.path(), "/usr/bin/python3 -c 'import xarray, netCDF4, osgeo.gdal'").status != 0)
+    GTEST_SKIP() << "xarray, netCDF4 or GDAL's Python module not installed (python3-xarray, "
+                    "python3-netcdf4, python3-gdal)";
+  Made m(kOverThePole, "--netcdf=legacy.nc --values=legacy");
+  ASSERT_EQ(m.run.status, 0) << m.run.out;
+  const int lon_nan = 9;
+  write_file(m.dir / "masked.py", R"(
+import numpy, netCDF4, xarray
+from osgeo import gdal
+ds = xarray.open_dataset("legacy.nc")
+raw = netCDF4.Dataset("legacy.nc")["lon"][:]
+lon = gdal.Open("NETCDF:legacy.nc:lon")  # held: the band needs its dataset
+print(int(ds.lon.isnull().sum()), numpy.isnan(ds.lon.encoding["_FillValue"]),
+    int(numpy.ma.count_masked(raw)), numpy.isnan(lon.GetRasterBand(1).GetNoDataValue()))
+)");
+  const tavik_test::Shell masked = shell(m.dir.path(), "/usr/bin/python3 masked.py");
+  EXPECT_EQ(masked.out, std::to_string(lon_nan) + " True " + std::to_string(lon_nan) + " True\n");
+}
+
+// The warning comes with the products that carry the legacy values, and only with NaN among
+// them.
+TEST(GridNetcdf, LegacyWarningOnlyForNanInTheProducts) {
+  const struct {
+    tavik::geometry::GridParameters p;
+    const char* args;
+  } quiet[] = {
+      {kExample, "--netcdf=g.nc --csv=g.csv --griddes=g.txt --values=legacy"},
+      {kOverThePole, "--geojson=o.geojson --crs --values=legacy > crs.txt"},
+  };
+  for (const auto& q : quiet) {
+    Made m(q.p, q.args);
+    EXPECT_EQ(m.run.status, 0) << q.args;
+    EXPECT_EQ(m.run.out, "") << q.args;
+  }
+  Made m(kOverThePole, "--csv=g.csv --values=legacy");
+  EXPECT_EQ(m.run.status, 0);
+  EXPECT_NE(m.run.out.find("tavik-grid: warning: 9 of the 120000 legacy values"), std::string::npos)
+      << m.run.out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The map picture looked at the way a person would, automated: it is a PNG of the asked
-// width, and where GMT's own projection puts the outline's mass points and the centre, the
-// picture shows the outline's red and the centre's blue. Also the PDF form, names that a
+// width, and where GMT's own projection puts the points of the outline's ring (the cells' outer
+// corners, or the outer mass points) and the centre, the picture shows the outline's red and the
+// centre's blue. Also the PDF form, names that a
 // shell or GMT would split, and that GMT leaves nothing behind.
 #include <png.h>
 
@@ -106,11 +107,14 @@ std::vector<LonLat> map_inches(const tavik::products::MapLayout& m,
 struct PlotCase {
   const char* name;
   int width;              // 0: the default
+  bool cells;             // the outline of the cells (the default) or, with --outline=points, of
+                          // the points
   bool velocity = false;  // the velocity points' outline
 };
 
 void PrintTo(const PlotCase& c, std::ostream* os) {
-  *os << c.name << " at " << c.width << (c.velocity ? " (velocity points)" : "");
+  *os << c.name << " at " << c.width << (c.cells ? ", cells" : ", points")
+      << (c.velocity ? " (velocity points)" : "");
 }
 
 class PlotPicture : public ::testing::TestWithParam<PlotCase> {};
@@ -128,17 +132,20 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   const tavik::products::Grid grid = grid_of(c);
   tavik::products::Settings settings;
   settings.plot_width = pc.width;
+  settings.outline = pc.cells ? tavik::products::Outline::cells : tavik::products::Outline::points;
   if (pc.velocity) settings.points = tavik::geometry::PointKind::velocity;
   const tavik::products::MapLayout m = tavik::products::map_layout(grid, settings);
 
-  // Sixteen points around the ring, the centre, and points halfway from the centre to each,
-  // which lie inside the domain and off the outline.
-  const std::vector<LonLat> rotated = outline_test::ring_rotated(c, pc.velocity);
+  // Sixteen points around the ring (the cells' outer corners or the outer points), the centre,
+  // and points halfway from the centre to each, which lie inside the domain and off the outline.
+  const std::vector<LonLat> rotated = pc.cells ? outline_test::cell_ring_rotated(c, pc.velocity)
+                                               : outline_test::ring_rotated(c, pc.velocity);
   std::vector<LonLat> samples;
   for (std::size_t k = 0; k < 16; ++k) samples.push_back(rotated[k * rotated.size() / 16]);
   std::vector<LonLat> geo, xy;
   RunOptions o = grid_options({"--plot=map.png"}, c.namelist());
   if (pc.width != 0) o.args.push_back("--plot-width=" + std::to_string(pc.width));
+  if (!pc.cells) o.args.push_back("--outline=points");
   if (pc.velocity) o.args.push_back("--points=velocity");
   o.inspect = [&](const std::string& dir) {
     geo = outline_test::proj_geographic(c, samples, dir);
@@ -172,22 +179,22 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Domains, PlotPicture,
-                         ::testing::Values(PlotCase{"example", 0}, PlotCase{"example", 641},
-                                           PlotCase{"antimeridian_10N", 800},
-                                           PlotCase{"east_175_60N", 700},
-                                           PlotCase{"north_pole", 600}, PlotCase{"south_pole", 900},
-                                           PlotCase{"centre_at_north_pole", 500},
-                                           PlotCase{"wide_to_the_north_pole", 700},
-                                           PlotCase{"half_the_globe", 700},
-                                           // Steps of 1.5 degrees: the velocity points' outline
-                                           // lies pixels away from the mass points'.
-                                           PlotCase{"wide_to_the_north_pole", 700, true}),
-                         [](const auto& info) {
-                           return std::string(info.param.name) + "_" +
-                                  std::to_string(info.param.width) +
-                                  (info.param.velocity ? "_velocity" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Domains, PlotPicture,
+    ::testing::Values(PlotCase{"example", 0, true}, PlotCase{"example", 641, false},
+                      PlotCase{"antimeridian_10N", 800, true}, PlotCase{"east_175_60N", 700, true},
+                      PlotCase{"north_pole", 600, true}, PlotCase{"north_pole", 600, false},
+                      PlotCase{"south_pole", 900, true},
+                      PlotCase{"centre_at_north_pole", 500, true},
+                      PlotCase{"wide_to_the_north_pole", 700, true},
+                      PlotCase{"half_the_globe", 700, false},
+                      // Steps of 1.5 degrees: the velocity points' outline lies pixels away from
+                      // the mass points'.
+                      PlotCase{"wide_to_the_north_pole", 700, false, true}),
+    [](const auto& info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.param.width) +
+             (info.param.cells ? "_cells" : "_points") + (info.param.velocity ? "_velocity" : "");
+    });
 
 TEST(Plot, PdfPage) {
   if (!tavik::products::plot_available()) GTEST_SKIP() << "built without GMT";

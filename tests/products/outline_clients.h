@@ -18,8 +18,9 @@ struct Case {
   const char* name;
   int IM, JM;
   double DLMD, DPHD, TLM0D, TPH0D;
-  int pieces;  // polygons after the cut at the antimeridian
-  int pole;    // +1: contains the North Pole, -1: the South Pole, 0: neither
+  int pieces;       // polygons after the cut at the antimeridian, of the ring of mass points
+  int cell_pieces;  // and of the ring of the cells' outer edges
+  int pole;         // +1: contains the North Pole, -1: the South Pole, 0: neither
   std::string namelist() const {
     char text[256];
     std::snprintf(text, sizeof text,
@@ -36,20 +37,28 @@ inline void PrintTo(const Case& c, std::ostream* os) {
 
 // The shipped example, a centre on the antimeridian, one just west of it at 60N, domains
 // around each pole (one centred on the North Pole itself), and two wide ones: too wide for a
-// stereographic map, and wide enough to need the whole disc of the equal-area one; and one
-// whose last column touches the antimeridian at every other row.
+// stereographic map, and wide enough to need the whole disc of the equal-area one; and three
+// whose sides touch the antimeridian at every other row.
 inline const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {"example", 91, 181, 0.0833333, 0.0769231, -97.0, 40.0, 1, 0},
-      {"antimeridian_10N", 61, 101, 0.2, 0.2, 180.0, 10.0, 2, 0},
-      {"east_175_60N", 91, 121, 0.25, 0.2, 175.0, 60.0, 2, 0},
-      {"north_pole", 101, 161, 0.15, 0.2, -30.0, 85.0, 1, 1},
-      {"south_pole", 101, 201, 0.2, 0.2, 140.0, -75.0, 1, -1},
-      {"centre_at_north_pole", 51, 51, 0.5, 0.5, 20.0, 90.0, 1, 1},
-      {"wide_to_the_north_pole", 41, 81, 1.5, 1.5, 10.0, 50.0, 1, 1},
-      {"half_the_globe", 90, 170, 1.0, 1.0, -60.0, -20.0, 1, -1},
-      // The odd rows end on the antimeridian, the even ones past it: 40 triangles beyond.
-      {"zigzag_on_the_antimeridian", 41, 81, 1.5, 1.5, 120.0, 0.0, 41, 0},
+      {"example", 91, 181, 0.0833333, 0.0769231, -97.0, 40.0, 1, 1, 0},
+      {"antimeridian_10N", 61, 101, 0.2, 0.2, 180.0, 10.0, 2, 2, 0},
+      {"east_175_60N", 91, 121, 0.25, 0.2, 175.0, 60.0, 2, 2, 0},
+      {"north_pole", 101, 161, 0.15, 0.2, -30.0, 85.0, 1, 1, 1},
+      {"south_pole", 101, 201, 0.2, 0.2, 140.0, -75.0, 1, 1, -1},
+      {"centre_at_north_pole", 51, 51, 0.5, 0.5, 20.0, 90.0, 1, 1, 1},
+      {"wide_to_the_north_pole", 41, 81, 1.5, 1.5, 10.0, 50.0, 1, 1, 1},
+      {"half_the_globe", 90, 170, 1.0, 1.0, -60.0, -20.0, 1, 1, -1},
+      // The odd rows end on the antimeridian, the even ones past it: 40 triangles beyond. The
+      // cells' east corners all lie past it: one strip beyond.
+      {"zigzag_on_the_antimeridian", 41, 81, 1.5, 1.5, 120.0, 0.0, 41, 2, 0},
+      // The first column's mass points touch it from inside; the cells' west corners alternate
+      // between it and past it, with the corners of the first cells of rows 1 and 81 on it
+      // too: 41 teeth beyond.
+      {"zigzag_of_cells_on_the_antimeridian", 41, 81, 1.5, 1.5, -120.0, 0.0, 1, 42, 0},
+      // The odd rows start past it, the even ones on it: 41 teeth of mass points beyond, which
+      // touch the rest at the even rows' first points.
+      {"teeth_of_points_beyond_the_antimeridian", 41, 81, 1.5, 1.5, -121.5, 0.0, 42, 2, 0},
   };
   return all;
 }
@@ -98,6 +107,37 @@ inline std::vector<LonLat> proj_geographic(const Case& c, const std::vector<LonL
   while (out >> p.lon >> p.lat >> z) geo.push_back(p);
   EXPECT_EQ(geo.size(), rotated.size());
   return geo;
+}
+
+// Velocity point (c, j) of the E-grid lattice in rotated coordinates: column c at
+// -(IM - 1) DLMD + c DLMD, row j at (j - 1 - (JM - 1) / 2) DPHD; mass point (I, J) is at
+// column 2 (I - 1) + (J + 1) mod 2 of row J. The parameters rounded to single precision as the
+// namelist reader stores them.
+inline LonLat lattice_point(const Case& c, long column, long row) {
+  const double dlmd = static_cast<float>(c.DLMD), dphd = static_cast<float>(c.DPHD);
+  return {-(c.IM - 1) * dlmd + static_cast<double>(column) * dlmd,
+          (static_cast<double>(row) - 1 - (c.JM - 1) / 2.0) * dphd};
+}
+
+// The corners of the cells' outer edges, each once, anticlockwise: the cell of the point at
+// column m of row J has the corners (m, J - 1), (m + 1, J), (m, J + 1), (m - 1, J). Row 1's
+// west and south corners eastward, the last column's east corners northward, the last row's
+// north and west corners westward, the first column's west corners southward. With velocity,
+// the cells of the velocity points, in the other columns.
+inline std::vector<LonLat> cell_ring_rotated(const Case& c, bool velocity = false) {
+  auto m = [velocity](long I, long J) { return 2 * (I - 1) + (velocity ? J % 2 : (J + 1) % 2); };
+  std::vector<LonLat> ring;
+  for (long I = 1; I <= c.IM; ++I) {
+    ring.push_back(lattice_point(c, m(I, 1) - 1, 1));
+    ring.push_back(lattice_point(c, m(I, 1), 0));
+  }
+  for (long J = 1; J <= c.JM; ++J) ring.push_back(lattice_point(c, m(c.IM, J) + 1, J));
+  for (long I = c.IM; I >= 1; --I) {
+    ring.push_back(lattice_point(c, m(I, c.JM), c.JM + 1));
+    ring.push_back(lattice_point(c, m(I, c.JM) - 1, c.JM));
+  }
+  for (long J = c.JM - 1; J >= 2; --J) ring.push_back(lattice_point(c, m(1, J) - 1, J));
+  return ring;
 }
 
 // The rotated positions of the outer ring of mass points, each once, in the E-grid layout:
