@@ -5,32 +5,20 @@
 #include <netcdf.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <future>
-#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "products/coordinates.h"
 #include "products/crs.h"
+#include "products/netcdf_file.h"
 #include "products/output.h"
 
 namespace tavik::products {
 
 namespace {
 
-// A failed call of the netCDF library, with its message.
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void check(int status, const char* what) {
-  if (status == NC_NOERR) return;
-  std::string why = std::string(what) + ": " + nc_strerror(status);
-  // HDF5 reports a failed write of the file as a generic error; the system's reason is in errno.
-  if (status == NC_EHDFERR && errno != 0) why += " (" + std::string(std::strerror(errno)) + ")";
-  throw Failure(why);
-}
+using netcdf::check;
 
 void text_attribute(int ncid, int var, const char* name, const std::string& value) {
   check(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), name);
@@ -156,6 +144,17 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
   check(nc_put_vara_int(ncid, v.J, start, count, index.data()), "J");
 }
 
+// The band computed on a thread of its own while the current one is written; when no thread
+// can be started, computed on this one when it is needed.
+template <typename Compute>
+std::future<void> ahead(const Compute& compute, int64_t J0, Band* band) {
+  try {
+    return std::async(std::launch::async, compute, J0, band);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, compute, J0, band);
+  }
+}
+
 void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   std::size_t chunk_rows, chunk_columns;
@@ -172,13 +171,11 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
   auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
     coordinates.fill(J0, band_rows, *band);
   };
-  std::future<void> next = std::async(std::launch::async, compute, int64_t{1}, &bands[0]);
+  std::future<void> next = ahead(compute, int64_t{1}, &bands[0]);
   int current = 0;
   for (int64_t J0 = 1; J0 <= JM; J0 += band_rows, current ^= 1) {
     next.get();
-    if (J0 + band_rows <= JM) {
-      next = std::async(std::launch::async, compute, J0 + band_rows, &bands[current ^ 1]);
-    }
+    if (J0 + band_rows <= JM) next = ahead(compute, J0 + band_rows, &bands[current ^ 1]);
     write_band(ncid, v, bands[current], IM, settings.bounds, index);
     count.written((J0 - 1 + bands[current].rows) * IM);
   }
@@ -187,22 +184,11 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
 }  // namespace
 
 bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  int ncid = -1;
-  try {
-    errno = 0;
-    check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
+  return netcdf::write_file(target, [&](int ncid) {
     const Variables v = define(ncid, grid, settings);
     check(nc_enddef(ncid), "define");
     write_data(ncid, v, grid, settings);
-    const int id = ncid;
-    ncid = -1;
-    check(nc_close(id), "close");
-    return true;
-  } catch (const Failure& failure) {
-    if (ncid >= 0) nc_close(ncid);
-    fail_and_remove(target, failure.what());
-    return false;
-  }
+  });
 }
 
 }  // namespace tavik::products
