@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "geometry/rotated_grid.h"
+#include "products/parameter_check.h"
 
 namespace tavik::products {
 
@@ -89,33 +90,14 @@ void push_distinct(Ring& ring, Position p) {
 }  // namespace
 
 std::string outline_problem(const geometry::RotatedGrid& g) {
-  char why[200];
   if (g.IM() < 2 || g.JM() < 2) {
+    char why[200];
     std::snprintf(why, sizeof why,
                   "IM = %d and JM = %d: an outline needs at least 2 points per row and 2 rows",
                   g.IM(), g.JM());
     return why;
   }
-  if (!std::isfinite(g.DLMD()) || !std::isfinite(g.DPHD()) || g.DLMD() <= 0.0 || g.DPHD() <= 0.0)
-    return "DLMD and DPHD must be finite and positive for an outline";
-  if (!std::isfinite(g.TLM0D()) || !std::isfinite(g.TPH0D()))
-    return "TLM0D and TPH0D must be finite for an outline";
-  const double north = g.mass_point(1, g.JM()).tph;
-  if (north >= 90.0) {
-    std::snprintf(why, sizeof why,
-                  "the rows reach rotated latitude %.9g: an outline needs them within +-90", north);
-    return why;
-  }
-  const double span =
-      std::max(g.mass_point(g.IM(), 1).tlm, g.mass_point(g.IM(), 2).tlm) - g.mass_point(1, 1).tlm;
-  if (span >= 360.0) {
-    std::snprintf(why, sizeof why,
-                  "the rows span %.9g degrees of rotated longitude: an outline needs less "
-                  "than 360",
-                  span);
-    return why;
-  }
-  return "";
+  return parameter_problem(g);
 }
 
 std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g) {

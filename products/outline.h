@@ -11,8 +11,7 @@
 namespace tavik::products {
 
 // Why the grid has no outline on the sphere, or "" when it has one: fewer than 2 points per
-// row or fewer than 2 rows, a step that is not finite and positive, rows at or beyond the
-// rotated poles, or rows that reach around the sphere.
+// row or fewer than 2 rows, or parameters no product takes (parameter_problem).
 std::string outline_problem(const geometry::RotatedGrid& g);
 
 // The ring's mass points in rotated coordinates, each once: row 1 eastward from (1, 1), the

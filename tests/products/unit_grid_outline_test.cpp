@@ -31,15 +31,14 @@ TEST(Outline, GridsWithoutOne) {
        "IM = 1 and JM = 5: an outline needs at least 2 points per row and 2 rows"},
       {parameters(5, 1, 0.5f, 0.5f, 0, 0),
        "IM = 5 and JM = 1: an outline needs at least 2 points per row and 2 rows"},
-      {parameters(5, 5, 0.0f, 0.5f, 0, 0),
-       "DLMD and DPHD must be finite and positive for an outline"},
-      {parameters(5, 5, 0.5f, -0.5f, 0, 0),
-       "DLMD and DPHD must be finite and positive for an outline"},
-      {parameters(5, 5, 0.5f, 0.5f, nan, 0), "TLM0D and TPH0D must be finite for an outline"},
+      {parameters(5, 5, 0.0f, 0.5f, 0, 0), "DLMD = 0: the steps must be positive"},
+      {parameters(5, 5, 0.5f, -0.5f, 0, 0), "DPHD = -0.5: the steps must be positive"},
+      {parameters(5, 5, 0.5f, 0.5f, nan, 0), "TLM0D = nan: the parameters must be finite numbers"},
       {parameters(5, 181, 0.5f, 1.0f, 0, 0),
-       "the rows reach rotated latitude 90: an outline needs them within +-90"},
+       "JM = 181 and DPHD = 1: the rows reach rotated latitude 90: they must lie within +-90"},
       {parameters(91, 5, 2.0f, 0.5f, 0, 0),
-       "the rows span 362 degrees of rotated longitude: an outline needs less than 360"},
+       "IM = 91 and DLMD = 2: the rows span 362 degrees of rotated longitude: they must span "
+       "less than 360"},
       {parameters(90, 179, 2.0f, 1.0f, 0, 0), ""},  // 358 degrees, rows up to 89
   };
   for (const Case& c : cases) {
