@@ -20,7 +20,7 @@
 #include "products/netcdf.h"
 #include "products/output.h"
 #include "products/parameter_check.h"
-#include "products/plot.h"
+#include "products/plot_module.h"
 #include "products/product.h"
 #include "run/read_parameters.h"
 #include "textio/report.h"
@@ -44,7 +44,7 @@ products::Writer writer_of(GridProduct product) {
     case geojson_product:
       return products::write_geojson;
     case plot_product:
-      return products::write_plot;
+      return products::write_plot_in_child;
     case product_count:
       break;
   }
@@ -119,7 +119,7 @@ bool progress_shown(const GridRequest& request, const geometry::GridParameters& 
 }
 
 int grid_main(int argc, char** argv) {
-  install_storage_handler();
+  set_up_storage();
   const GridRequest request = parse_grid_request(argc, argv);
   refuse_shared_files(request);
   const char* const name = grid_program().name;
