@@ -2,6 +2,7 @@
 // set aside before, and the end of the process with the temporaries removed.
 #include "app/grid_storage.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,7 +56,8 @@ void storage_exhausted() {
 
 }  // namespace
 
-void install_storage_handler() {
+void set_up_storage() {
+  ::mallopt(M_ARENA_MAX, 1);
   const std::new_handler former = std::set_new_handler(storage_exhausted);
   if (former != storage_exhausted) text_layer_handler = former;
 }

@@ -9,7 +9,11 @@
 
 namespace tavik::app {
 
-void install_storage_handler();
+// Installs the handler, and keeps every thread's storage in the one arena of the process: an
+// arena of a thread's own reserves 64 MiB of address space or more, which under a limit would
+// cost more than the thread's work (the threads allocate once a band, so they never wait on
+// each other for it).
+void set_up_storage();
 
 // The product being written, as reports name it; "" between products.
 void storage_for_product(const std::string& label);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "products/child_process.h"
+#include "products/output.h"
 #include "products/product_file.h"
 
 namespace tavik::products::netcdf {
@@ -19,22 +21,37 @@ void check(int status, const char* what) {
   throw Failure(why);
 }
 
-bool write_file(const std::string& target, const std::function<void(int ncid)>& body) {
-  ProductFile file(target);
-  if (!file.ok()) return file.fail();
+namespace {
+
+// The file created at path, written by body and closed; a failure reported for label.
+bool create_and_write(const std::string& path, const std::string& label,
+                      const std::function<void(int ncid)>& body) {
   int ncid = -1;
   try {
     errno = 0;
-    check(nc_create(file.path().c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
+    check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
     body(ncid);
     const int id = ncid;
     ncid = -1;
     check(nc_close(id), "close");
+    return true;
   } catch (const Failure& failure) {
     if (ncid >= 0) nc_close(ncid);
-    return file.fail(failure.what());
+    print_failure(label, failure.what());
+    return false;
   }
-  return file.commit();
+}
+
+}  // namespace
+
+bool write_file(const std::string& target, const std::function<void(int ncid)>& body) {
+  ProductFile file(target);
+  if (!file.ok()) return file.fail();
+  // HDF5 faults, rather than fails, when storage runs short: the library runs in a child.
+  const bool written =
+      in_child_process([&] { return create_and_write(file.path(), file.label(), body); },
+                       file.label(), "the netCDF library");
+  return written && file.commit();
 }
 
 }  // namespace tavik::products::netcdf

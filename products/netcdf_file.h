@@ -20,7 +20,8 @@ void check(int status, const char* what);
 
 // Creates a NetCDF-4 file for target, hands its id to body (which defines and writes
 // everything, throwing a Failure when a call fails), closes it and puts it under the target's
-// name. A failure is reported naming the target, which is left as it was; false then.
+// name. The library runs in a child process (products/child_process.h). A failure is reported
+// naming the target, which is left as it was; false then.
 bool write_file(const std::string& target, const std::function<void(int ncid)>& body);
 
 }  // namespace tavik::products::netcdf
