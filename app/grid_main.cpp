@@ -3,6 +3,7 @@
 // maps a product to its writer.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,6 +121,8 @@ bool progress_shown(const GridRequest& request, const geometry::GridParameters& 
 
 int grid_main(int argc, char** argv) {
   set_up_storage();
+  // A write past the file-size limit fails (EFBIG) and is reported, instead of ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   const GridRequest request = parse_grid_request(argc, argv);
   refuse_shared_files(request);
   const char* const name = grid_program().name;
