@@ -137,8 +137,9 @@ int grid_main(int argc, char** argv) {
   if (!grid_is_sound(grid)) return 1;
   if (write_products(request, grid, progress_shown(request, p))) return 0;
   // After a failed write the HDF5 library under netCDF keeps the file it could not close, and
-  // its exit handler then faults on it; the process ends without running the exit handlers,
-  // once its own streams are flushed.
+  // its exit handler then faults on it (when the library ran here, no child process being
+  // available); the process ends without running the exit handlers, once its own streams are
+  // flushed.
   std::fflush(nullptr);
   ::_exit(1);
 }
