@@ -1,13 +1,18 @@
-// The entry of tavik-grid: the command line, the one parameter read of parmconf, then each
-// product the request names, through the switch that maps a product to its writer.
+// The entry of tavik-grid: the command line and its files, the one parameter read of parmconf
+// and the one check of the grid, then each product the request names, through the switch that
+// maps a product to its writer.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/grid_program.h"
 #include "app/grid_request.h"
+#include "app/grid_storage.h"
+#include "app/grid_targets.h"
 #include "app/progress.h"
 #include "products/crs.h"
 #include "products/csv.h"
@@ -16,7 +21,8 @@
 #include "products/legacy_values.h"
 #include "products/netcdf.h"
 #include "products/output.h"
-#include "products/plot.h"
+#include "products/parameter_check.h"
+#include "products/plot_module.h"
 #include "products/product.h"
 #include "products/scrip.h"
 #include "run/read_parameters.h"
@@ -41,7 +47,7 @@ products::Writer writer_of(GridProduct product) {
     case geojson_product:
       return products::write_geojson;
     case plot_product:
-      return products::write_plot;
+      return products::write_plot_in_child;
     case scrip_product:
       return products::write_scrip;
     case product_count:
@@ -98,15 +104,58 @@ bool write_products(const GridRequest& request, const products::Grid& grid, bool
       each.progress = line.observer();
       shown = &line;
     }
+    storage_for_product(to);
     ok = writer_of(static_cast<GridProduct>(k))(grid, each, target) && ok;
+    storage_for_product("");
     line.erase();
     shown = nullptr;
   }
   return ok;
 }
 
+// The one read of parmconf, exactly as tavik reads it: its failures, storage included, are the
+// text layer's reports with status 127.
+geometry::GridParameters read_grid(const GridRequest& request) {
+  geometry::GridParameters p;
+  storage_as_the_text_layer(true);
+  run::read_parameters(p, request.namelist.c_str());
+  storage_as_the_text_layer(false);
+  return p;
+}
+
+// Whether the products can describe the grid; if not, the report says why.
+bool grid_is_sound(const products::Grid& grid) {
+  const std::string problem = products::parameter_problem(grid.rotated);
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "%s: %s\n", grid_program().name, problem.c_str());
+  return false;
+}
+
+// Progress on --progress, or by default for a large grid on a terminal; never when standard
+// error is a product's file.
+bool progress_shown(const GridRequest& request, const geometry::GridParameters& p) {
+  const int64_t points = int64_t{p.IM} * p.JM;
+  const bool wanted = request.progress >= 0 ? request.progress == 1
+                                            : (points > 10000000 && ::isatty(STDERR_FILENO));
+  std::vector<std::string> files;
+  bool to_stdout = false;
+  for (std::size_t k = 0; k < product_count; ++k) {
+    if (!request.wanted[k]) continue;
+    if (request.targets[k] == "-") {
+      to_stdout = true;
+    } else {
+      files.push_back(request.targets[k]);
+    }
+  }
+  return wanted && !same_file_as_any(STDERR_FILENO, files, to_stdout);
+}
+
 int grid_main(int argc, char** argv) {
+  set_up_storage();
+  // A write past the file-size limit fails (EFBIG) and is reported, instead of ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   const GridRequest request = parse_grid_request(argc, argv);
+  refuse_shared_files(request);
   const char* const name = grid_program().name;
   products::set_program_name(name);
   if (request.wanted[plot_product] && !products::plot_available()) {
@@ -114,23 +163,15 @@ int grid_main(int argc, char** argv) {
     return 2;
   }
 
-  geometry::GridParameters p;
-  run::read_parameters(p, request.namelist.c_str());
-  if (p.IM < 1 || p.JM < 1) {
-    std::fprintf(stderr,
-                 "%s: IM = %d and JM = %d: the grid has no points; IM and JM must be at least 1\n",
-                 name, p.IM, p.JM);
-    return 1;
-  }
+  const geometry::GridParameters p = read_grid(request);
   const products::Grid grid(p);
+  if (!grid_is_sound(grid)) return 1;
   if (writes_legacy_values(request)) products::warn_of_legacy_nan(grid);
-  const int64_t points = int64_t{p.IM} * p.JM;
-  const bool show_progress = request.progress >= 0 ? request.progress == 1
-                                                   : (points > 10000000 && ::isatty(STDERR_FILENO));
-  if (write_products(request, grid, show_progress)) return 0;
+  if (write_products(request, grid, progress_shown(request, p))) return 0;
   // After a failed write the HDF5 library under netCDF keeps the file it could not close, and
-  // its exit handler then faults on it; the process ends without running the exit handlers,
-  // once its own streams are flushed.
+  // its exit handler then faults on it (when the library ran here, no child process being
+  // available); the process ends without running the exit handlers, once its own streams are
+  // flushed.
   std::fflush(nullptr);
   ::_exit(1);
 }

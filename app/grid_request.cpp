@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "products/plot.h"
+#include "products/plot_module.h"
 
 namespace tavik::app {
 

@@ -11,6 +11,7 @@
 #include "run/run.h"
 #include "textio/report.h"
 #include "textio/textio.h"
+#include "textio/units.h"
 
 namespace tavik::app {
 namespace {
@@ -31,6 +32,12 @@ int thread_count(const Program& program, const std::vector<Given>& given) {
   return threads;
 }
 
+// Whether standard error is the file of a record file: the progress line would write into it.
+bool stderr_is_a_record_file() {
+  return same_file_as_any(STDERR_FILENO,
+                          {textio::default_file_name(100), textio::default_file_name(110)}, false);
+}
+
 }  // namespace
 
 int tavik_main(int argc, char** argv) {
@@ -41,6 +48,7 @@ int tavik_main(int argc, char** argv) {
     if (g.id == progress_id) show_progress = true;
   }
   const int threads = thread_count(program, given);
+  if (show_progress && stderr_is_a_record_file()) show_progress = false;
   if (!show_progress) {
     run::run_sequence({}, threads);
     textio::end_run(0);

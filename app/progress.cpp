@@ -2,6 +2,9 @@
 // rewritten at most a few times a second, erased before a report and at the end.
 #include "app/progress.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tavik::app {
 
@@ -106,20 +110,48 @@ void ProgressLine::erase() {
   put("\r", 1);
 }
 
+// A write to a pipe whose reader has gone raises SIGPIPE in the writing thread: it is blocked
+// around the write, and the one the write raised is taken back, so that the line's failure
+// ends the line and nothing else.
 void ProgressLine::put(const char* bytes, std::size_t len) {
   const int saved_errno = errno;  // a failure report after this names the run's own error
+  sigset_t pipe_signal, old_mask, pending;
+  ::sigemptyset(&pipe_signal);
+  ::sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  ::sigpending(&pending);
+  const bool pending_before = ::sigismember(&pending, SIGPIPE) == 1;
   while (len > 0 && !failed_) {
     const ssize_t n = ::write(fd_, bytes, len);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
       width_ = 0;  // nothing more is written, the erase included
+      if (n < 0 && errno == EPIPE && !pending_before) {
+        const struct timespec now = {0, 0};
+        ::sigtimedwait(&pipe_signal, nullptr, &now);
+      }
       break;
     }
     bytes += n;
     len -= static_cast<std::size_t>(n);
   }
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   errno = saved_errno;
+}
+
+bool same_file_as_any(int fd, const std::vector<std::string>& paths, bool with_stdout) {
+  struct stat own;
+  if (::isatty(fd) || ::fstat(fd, &own) != 0) return false;
+  const auto same = [&own](const struct stat& st) {
+    return st.st_dev == own.st_dev && st.st_ino == own.st_ino;
+  };
+  struct stat st;
+  if (with_stdout && ::fstat(STDOUT_FILENO, &st) == 0 && same(st)) return true;
+  for (const std::string& path : paths) {
+    if (::stat(path.c_str(), &st) == 0 && same(st)) return true;
+  }
+  return false;
 }
 
 }  // namespace tavik::app

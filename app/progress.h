@@ -7,12 +7,14 @@
 // carriage return. No newline is ever written, and nothing at all when no refresh was due
 // (a run whose records take less than the first interval). The bytes go to the descriptor
 // with write(2), past the C library's stream, so that a descriptor that cannot be written
-// leaves standard error's state as it was; after a failed write the line stays silent.
+// leaves standard error's state as it was; a pipe without a reader raises no SIGPIPE; after a
+// failed write the line stays silent for good.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/progress.h"
 
@@ -53,5 +55,10 @@ class ProgressLine {
   std::size_t width_ = 0;  // length of the longest line shown since the last erase
   bool failed_ = false;
 };
+
+// Whether descriptor fd is the same file (device and inode) as one of paths, or as standard
+// output when with_stdout; a terminal never counts. The line is then not shown at all: its
+// bytes would enter a file the program writes (tavik's records, tavik-grid's products).
+bool same_file_as_any(int fd, const std::vector<std::string>& paths, bool with_stdout);
 
 }  // namespace tavik::app

@@ -49,7 +49,7 @@ RotatedGrid::RotatedGrid(const GridParameters& p)
       JM_(p.JM),
       DLMD_(p.DLMD),
       DPHD_(p.DPHD),
-      TLM0D_(p.TLM0D),
+      TLM0D_(std::isfinite(p.TLM0D) ? normalise_degrees(p.TLM0D) : p.TLM0D),
       TPH0D_(p.TPH0D),
       WBD_(-(static_cast<double>(p.IM) - 1.0) * static_cast<double>(p.DLMD)),
       SBD_(-((static_cast<double>(p.JM) - 1.0) * 0.5) * static_cast<double>(p.DPHD)) {

@@ -26,7 +26,9 @@ struct GeoPoint {
 
 class RotatedGrid {
  public:
-  // The parameters' single-precision values, widened exactly.
+  // The parameters' single-precision values, widened exactly; TLM0D brought exactly into
+  // (-180, 180] when finite, so that no longitude loses digits to a centre given many turns
+  // away.
   explicit RotatedGrid(const GridParameters& p);
 
   // Mass point (I, J), 1-based: row J at rotated latitude SBD + (J - 1) DPHD with

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 #include "geometry/cell_area.h"
@@ -88,10 +89,16 @@ void Coordinates::fill(int64_t J_first, int64_t rows, Band& band) const {
     fill_rows(J_first, band, 0, rows);
     return;
   }
+  // The shares of threads that cannot be started are done on this thread.
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
   for (int64_t t = 0; t < threads; ++t) {
     const int64_t r0 = rows * t / threads, r1 = rows * (t + 1) / threads;
-    pool.emplace_back([this, J_first, &band, r0, r1] { fill_rows(J_first, band, r0, r1); });
+    try {
+      pool.emplace_back([this, J_first, &band, r0, r1] { fill_rows(J_first, band, r0, r1); });
+    } catch (const std::system_error&) {
+      fill_rows(J_first, band, r0, r1);
+    }
   }
   for (std::thread& t : pool) t.join();
 }

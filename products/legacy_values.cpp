@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -40,7 +41,14 @@ NotANumber legacy_not_a_number(const Grid& grid) {
     }
   };
   std::vector<std::thread> pool;
-  for (int64_t t = 1; t < threads; ++t) pool.emplace_back(count_bands, t);
+  for (int64_t t = 1; t < threads; ++t) {
+    // A thread that cannot be started leaves its bands to the calling thread.
+    try {
+      pool.emplace_back(count_bands, t);
+    } catch (const std::system_error&) {
+      count_bands(t);
+    }
+  }
   count_bands(0);
   for (std::thread& t : pool) t.join();
   NotANumber all;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <system_error>
 #include <vector>
 
 #include "products/coordinates.h"
@@ -20,9 +21,9 @@ namespace tavik::products {
 
 namespace {
 
-using nc::check;
-using nc::double_attribute;
-using nc::text_attribute;
+using netcdf::check;
+using netcdf::double_attribute;
+using netcdf::text_attribute;
 
 // The chunk shape: what the command line gave, else whole rows (at most 2^18 points across)
 // and about 2^18 points per chunk, which keeps each chunk of the bounds near 8 MiB.
@@ -197,6 +198,17 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
   }
 }
 
+// The band computed on a thread of its own while the current one is written; when no thread
+// can be started, computed on this one when it is needed.
+template <typename Compute>
+std::future<void> ahead(const Compute& compute, int64_t J0, Band* band) {
+  try {
+    return std::async(std::launch::async, compute, J0, band);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, compute, J0, band);
+  }
+}
+
 void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   std::size_t chunk_rows, chunk_columns;
@@ -215,13 +227,11 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
   auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
     coordinates.fill(J0, band_rows, *band);
   };
-  std::future<void> next = std::async(std::launch::async, compute, int64_t{1}, &bands[0]);
+  std::future<void> next = ahead(compute, int64_t{1}, &bands[0]);
   int current = 0;
   for (int64_t J0 = 1; J0 <= JM; J0 += band_rows, current ^= 1) {
     next.get();
-    if (J0 + band_rows <= JM) {
-      next = std::async(std::launch::async, compute, J0 + band_rows, &bands[current ^ 1]);
-    }
+    if (J0 + band_rows <= JM) next = ahead(compute, J0 + band_rows, &bands[current ^ 1]);
     write_band(ncid, v, bands[current], IM, settings.bounds, index, scratch);
     count.written((J0 - 1 + bands[current].rows) * IM);
   }
@@ -230,7 +240,7 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
 }  // namespace
 
 bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  return nc::write_file(target, [&grid, &settings](int ncid) {
+  return netcdf::write_file(target, [&grid, &settings](int ncid) {
     const Variables v = define(ncid, grid, settings);
     check(nc_enddef(ncid), "define");
     write_data(ncid, v, grid, settings);

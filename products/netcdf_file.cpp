@@ -1,5 +1,5 @@
-// The NetCDF products' calls of the netCDF library: checked calls, attributes, and the file's
-// creation, close and removal after a failure.
+// A NetCDF product's file through the products' file helper, and the netCDF library's failures
+// with their messages.
 #include "products/netcdf_file.h"
 
 #include <netcdf.h>
@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "products/child_process.h"
 #include "products/output.h"
+#include "products/product_file.h"
 
-namespace tavik::products::nc {
+namespace tavik::products::netcdf {
 
 void check(int status, const char* what) {
   if (status == NC_NOERR) return;
@@ -29,30 +31,35 @@ void double_attribute(int ncid, int var, const char* name, double value) {
 
 namespace {
 
-// The one place a NetCDF product's file is made.
-int create(const std::string& target) {
-  int ncid = -1;
-  errno = 0;
-  check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
-  return ncid;
-}
-
-}  // namespace
-
-bool write_file(const std::string& target, const std::function<void(int ncid)>& write) {
+// The file created at path, written by body and closed; a failure reported for label.
+bool create_and_write(const std::string& path, const std::string& label,
+                      const std::function<void(int ncid)>& body) {
   int ncid = -1;
   try {
-    ncid = create(target);
-    write(ncid);
+    errno = 0;
+    check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
+    body(ncid);
     const int id = ncid;
     ncid = -1;
     check(nc_close(id), "close");
     return true;
   } catch (const Failure& failure) {
     if (ncid >= 0) nc_close(ncid);
-    fail_and_remove(target, failure.what());
+    print_failure(label, failure.what());
     return false;
   }
 }
 
-}  // namespace tavik::products::nc
+}  // namespace
+
+bool write_file(const std::string& target, const std::function<void(int ncid)>& body) {
+  ProductFile file(target);
+  if (!file.ok()) return file.fail();
+  // HDF5 faults, rather than fails, when storage runs short: the library runs in a child.
+  const bool written =
+      in_child_process([&] { return create_and_write(file.path(), file.label(), body); },
+                       file.label(), "the netCDF library");
+  return written && file.commit();
+}
+
+}  // namespace tavik::products::netcdf

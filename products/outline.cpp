@@ -12,6 +12,7 @@
 
 #include "geometry/rotated_grid.h"
 #include "geometry/velocity_points.h"
+#include "products/parameter_check.h"
 
 namespace tavik::products {
 
@@ -101,10 +102,8 @@ std::string outline_problem(const geometry::RotatedGrid& g, Outline which,
                   g.JM(), cells ? "1 point per row and 1 row" : "2 points per row and 2 rows");
     return why;
   }
-  if (!std::isfinite(g.DLMD()) || !std::isfinite(g.DPHD()) || g.DLMD() <= 0.0 || g.DPHD() <= 0.0)
-    return "DLMD and DPHD must be finite and positive for an outline";
-  if (!std::isfinite(g.TLM0D()) || !std::isfinite(g.TPH0D()))
-    return "TLM0D and TPH0D must be finite for an outline";
+  const std::string problem = parameter_problem(g);
+  if (!problem.empty()) return problem;
   // The cells reach a row further north and south, and a column further east and west.
   const char* what = cells ? "cells" : "rows";
   const double north = g.mass_point(1, cells ? int64_t{g.JM()} + 1 : g.JM()).tph;

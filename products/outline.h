@@ -14,9 +14,9 @@
 namespace tavik::products {
 
 // Why the grid has no outline of the kind on the sphere, or "" when it has one: fewer than 2
-// points per row or fewer than 2 rows (for the ring of mass points; the cells need 1 of each),
-// a step that is not finite and positive, a ring at or beyond the rotated poles, or one that
-// reaches around the sphere.
+// points per row or fewer than 2 rows (for the ring of points; the cells need 1 of each),
+// parameters no product takes (parameter_problem), or a ring at or beyond the rotated poles or
+// reaching around the sphere.
 std::string outline_problem(const geometry::RotatedGrid& g, Outline which,
                             geometry::PointKind points = geometry::PointKind::mass);
 

@@ -1,14 +1,10 @@
-// What the writers share: numbers' shortest text, failure messages and warnings, the removal
-// of a partial file, and the count of points handed to the progress line.
+// What the writers share: numbers' shortest text, failure messages and warnings, and the count
+// of points handed to the progress line.
 #include "products/output.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "textio/report.h"
 
@@ -50,19 +46,6 @@ void print_failure(const std::string& target, const std::string& why) {
 void print_warning(const std::string& what) {
   textio::clear_for_report();
   std::fprintf(stderr, "%s: warning: %s\n", program, what.c_str());
-}
-
-void fail_and_remove(const std::string& path, const std::string& why) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (std::remove(path.c_str()) == 0) {
-      print_failure(path, why + "; the partial file was removed");
-    } else {
-      print_failure(path, why + "; the partial file is left (" + std::strerror(errno) + ")");
-    }
-    return;
-  }
-  print_failure(path, why);
 }
 
 PointCount::PointCount(const run::ProgressObserver& observer, int64_t total)

@@ -1,5 +1,5 @@
-// What the product writers share: the text of numbers, failure reports and warnings, the
-// removal of a partial file, and the count of points written for the progress line.
+// What the product writers share: the text of numbers, failure reports and warnings, and the
+// count of points written for the progress line.
 #pragma once
 
 #include <charconv>
@@ -37,10 +37,6 @@ void print_failure(const std::string& target, const std::string& why);
 // "PROGRAM: warning: WHAT" on standard error, cleared for as a failure report is: something
 // the user should know of a product that is written all the same.
 void print_warning(const std::string& what);
-
-// After a failed write: removes what was left at path when it is a regular file (a device such
-// as /dev/full stays) and reports the failure, saying whether the partial file was removed.
-void fail_and_remove(const std::string& path, const std::string& why);
 
 // Hands the points written so far to the observer of the settings' progress (none: nothing),
 // first 0, then each count that reaches the one the observer asked for, up to but not

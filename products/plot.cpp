@@ -1,7 +1,9 @@
-// The map picture through GMT's C API: the data files GMT reads, the modules that draw them in a
-// private session directory, and the finished picture copied to its target.
+// The map picture through GMT's C API, the picture module's one source: the data files GMT
+// reads, the modules that draw them in a private session directory, and the finished picture
+// copied to its target.
 #include "products/plot.h"
 
+#include <gmt.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,46 +20,10 @@
 #include "products/map_layout.h"
 #include "products/outline.h"
 #include "products/output.h"
+#include "products/plot_module.h"
 #include "products/text_file.h"
 
-#ifdef TAVIK_HAVE_GMT
-#include <gmt.h>
-#endif
-
 namespace tavik::products {
-
-namespace {
-
-// Whether s ends in tail, a lower-case suffix, in either case.
-bool ends_with(const std::string& s, const char* tail) {
-  const std::size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
-  for (std::size_t k = 0; k < n; ++k) {
-    char c = s[s.size() - n + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[k]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool plot_name_ok(const std::string& target) {
-  return target == "-" || ends_with(target, ".png") || ends_with(target, ".pdf");
-}
-
-#ifndef TAVIK_HAVE_GMT
-
-bool plot_available() {
-  return false;
-}
-
-bool write_plot(const Grid&, const Settings&, const std::string& target) {
-  print_failure(target, "pictures are not available: built without GMT");
-  return false;
-}
-
-#else
 
 namespace {
 
@@ -280,10 +246,6 @@ bool draw(const Grid& grid, Outline outline, geometry::PointKind kind, const Map
 
 }  // namespace
 
-bool plot_available() {
-  return true;
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 // GMT and its PostScript library keep allocations they never release; in a sanitizer build the
 // leak check leaves them out, quietly, so that it reports this program's own.
@@ -301,7 +263,7 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
     print_failure(target, "the domain has no outline to draw: " + problem);
     return false;
   }
-  const bool pdf = ends_with(target, ".pdf");
+  const bool pdf = plot_is_pdf(target);
   const std::string dir = make_work_directory();
   if (dir.empty()) {
     print_failure(target, std::string("no temporary directory for GMT: ") + std::strerror(errno));
@@ -342,6 +304,9 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
   return ok;
 }
 
-#endif
-
 }  // namespace tavik::products
+
+// The module's entry, which tavik-grid looks up by this name (products::kPlotEntry).
+extern "C" tavik::products::Writer tavik_plot_writer() {
+  return &tavik::products::write_plot;
+}

@@ -1,7 +1,8 @@
 // A map picture of the domain, drawn by GMT through its C API: coastlines, country borders,
 // a graticule, the outline, every n-th row and column of mass points, the centre, and a title
 // with the grid's size, spacing and centre, in an azimuthal projection about the centre
-// (products/map_layout.h places them).
+// (products/map_layout.h places them). The writer is the picture module's, with GMT linked;
+// tavik-grid reaches it through products/plot_module.h.
 #pragma once
 
 #include <string>
@@ -9,13 +10,6 @@
 #include "products/product.h"
 
 namespace tavik::products {
-
-// Whether target names a picture: "-" (a PNG on standard output) or a name ending in ".png"
-// or ".pdf", in either case.
-bool plot_name_ok(const std::string& target);
-
-// Whether this build can draw pictures (it was built with GMT).
-bool plot_available();
 
 // Draws the picture to target, a name that plot_name_ok takes (the command line refuses any
 // other): a PDF for ".pdf", else a PNG ("-": on standard output). GMT works in a private

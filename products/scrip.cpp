@@ -14,8 +14,8 @@ namespace tavik::products {
 
 namespace {
 
-using nc::check;
-using nc::text_attribute;
+using netcdf::check;
+using netcdf::text_attribute;
 
 struct Variables {
   int dims, center_lat, center_lon, imask, corner_lat, corner_lon, area;
@@ -93,7 +93,7 @@ void write_cells(int ncid, const Variables& v, const Grid& grid, const Settings&
 }  // namespace
 
 bool write_scrip(const Grid& grid, const Settings& settings, const std::string& target) {
-  return nc::write_file(target, [&grid, &settings](int ncid) {
+  return netcdf::write_file(target, [&grid, &settings](int ncid) {
     const Variables v = define(ncid, grid, settings);
     check(nc_enddef(ncid), "define");
     write_cells(ncid, v, grid, settings);

@@ -1,11 +1,11 @@
-// A text product's file: buffered writes through the C library, the first failure remembered
-// and reported at the close.
+// A text product's file: its text written in large pieces straight to the descriptor, the
+// first failure remembered and reported at the close.
 #include "products/text_file.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "products/output.h"
 
 namespace tavik::products {
 
@@ -13,54 +13,31 @@ namespace {
 constexpr std::size_t kFlushAt = 1 << 20;
 }
 
-TextFile::TextFile(const std::string& target) : target_(target) {
-  if (target_ == "-") {
-    f_ = stdout;
-    return;
-  }
-  f_ = std::fopen(target_.c_str(), "w");
-  if (f_ == nullptr) {
-    ok_ = false;
-    error_ = errno;
-  }
-}
-
-TextFile::~TextFile() {
-  if (!closed_) close();
-}
+TextFile::TextFile(const std::string& target) : file_(target) {}
 
 void TextFile::write(std::string& text, bool force) {
   if (!force && text.size() < kFlushAt) return;
-  if (ok_ && std::fwrite(text.data(), 1, text.size(), f_) != text.size()) {
-    ok_ = false;
-    error_ = errno;
+  const char* bytes = text.data();
+  std::size_t left = text.size();
+  while (ok() && left > 0) {
+    const ssize_t n = ::write(file_.fd(), bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      break;
+    }
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
   }
   text.clear();
 }
 
 bool TextFile::close() {
-  if (closed_) return ok_;
+  if (closed_) return result_;
   closed_ = true;
-  if (f_ == nullptr) {
-    print_failure(target_, std::strerror(error_));
-    return false;
-  }
-  if (std::fflush(f_) != 0 && ok_) {
-    ok_ = false;
-    error_ = errno;
-  }
-  if (f_ != stdout && std::fclose(f_) != 0 && ok_) {
-    ok_ = false;
-    error_ = errno;
-  }
-  if (ok_) return true;
-  const std::string why = error_ != 0 ? std::strerror(error_) : "write error";
-  if (f_ == stdout) {
-    print_failure("standard output", why);
-  } else {
-    fail_and_remove(target_, why);
-  }
-  return false;
+  if (!file_.ok()) return result_ = file_.fail();
+  if (error_ != 0) return result_ = file_.fail(std::strerror(error_));
+  return result_ = file_.commit();
 }
 
 }  // namespace tavik::products

@@ -105,11 +105,14 @@ cmake --build build/install -j"$jobs"
 cmake --install build/install --prefix "$prefix"
 check_installed "$prefix" ./bin/tavik ./share/man/man1/tavik.1
 cmp man/tavik.1 "$prefix/share/man/man1/tavik.1"
-# The tested build, which has the netCDF library, installs tavik-grid beside tavik.
+# The tested build, which has the netCDF library, installs tavik-grid beside tavik, and with
+# GMT the picture writer's module, which the installed tavik-grid loads from lib/tavik/.
 grid_prefix=$scratch/grid-prefix
 cmake --install build/release --prefix "$grid_prefix" > /dev/null
-check_installed "$grid_prefix" ./bin/tavik ./bin/tavik-grid ./share/man/man1/tavik-grid.1 \
-  ./share/man/man1/tavik.1
+plot_module=()
+[ -e build/release/lib/tavik/tavik-grid-plot.so ] && plot_module=(./lib/tavik/tavik-grid-plot.so)
+check_installed "$grid_prefix" ./bin/tavik ./bin/tavik-grid "${plot_module[@]}" \
+  ./share/man/man1/tavik-grid.1 ./share/man/man1/tavik.1
 "$grid_prefix/bin/tavik-grid" --version
 "$prefix/bin/tavik" --version
 # The installed program makes the same records as the tested one.
@@ -119,6 +122,10 @@ cp examples/NAMELIST_CONF "$scratch/installed-run/"
 (cd "$scratch/installed-run" &&
   FOR100=fort.100.release FOR110=fort.110.release "$root/build/release/app/tavik" > stdout.release)
 for f in stdout fort.100 fort.110; do cmp "$scratch/installed-run/$f" "$scratch/installed-run/$f.release"; done
+if [ ${#plot_module[@]} -gt 0 ]; then
+  (cd "$scratch/installed-run" && "$grid_prefix/bin/tavik-grid" --plot=domain.png)
+  echo "installed tavik-grid drew $(wc -c < "$scratch/installed-run/domain.png") bytes of picture"
+fi
 echo "installed: $(cd "$prefix" && find . ! -type d | sort | tr '\n' ' ')(same records as the Release build)"
 
 stage "Example: scripts/example.sh"

@@ -7,7 +7,9 @@
 // that leaves breaks the pipe) or standard output when that is no regular file. It may not be
 // the regular file of another unit (the configuration file, the other record file, standard
 // output): that is refused with 207 before anything is cut. A name that reaches a closed
-// standard descriptor fails as that descriptor does (EBADF).
+// standard descriptor fails as that descriptor does (EBADF). Standard error may be a record
+// file's file: --progress then shows no line, so that none enters the records; and a line
+// whose pipe loses its reader raises no SIGPIPE.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -97,6 +99,7 @@ std::vector<RecordFileCase> record_file_cases() {
   const std::string small_ring = zero_ring(kSmall, 2);
   const std::string small_echo = zero_echo(kSmall, 2);
   const std::string large_points = all_points(kLarge, kLarge);
+  const std::string large_ring = zero_ring(kLarge, kLarge);
   return {
       // ---- The regular file of another unit: refused before anything is cut ----
       {.name = "FOR100_names_the_configuration_file",
@@ -189,6 +192,32 @@ std::vector<RecordFileCase> record_file_cases() {
        .status = 0,
        .out = small_echo,
        .files = {{"fort.100", small_points}, {"fort.110", small_ring}}},
+      {.name = "standard_error_on_a_record_file_with_progress",
+       // fort.100 is a FIFO read after half a second, so that the line is due: it must not
+       // enter fort.110.
+       .kind = "fort.110 regular and standard error's file, --progress",
+       .grid = kLarge,
+       .prepare = make_fifo("fort.100"),
+       .reader = "{ sleep 0.5; cat; } < fort.100 > taken",
+       .shell = "exec \"$0\" --progress 2> fort.110",
+       .err = "",
+       .status = 0,
+       .out = zero_echo(kLarge, kLarge),
+       .files = {{"taken", large_points}, {"fort.110", large_ring}}},
+      {.name = "progress_on_a_pipe_whose_reader_leaves",
+       // fort.100 is read in two steps a while apart, so that the line is rewritten after head
+       // has gone: the write fails, raises no SIGPIPE, and the run completes.
+       .kind = "standard error a pipe that head closes after 10 bytes, --progress",
+       .grid = kLarge,
+       .prepare = make_fifo("fort.100"),
+       .reader =
+           "{ sleep 0.5; dd bs=1000000 count=1 iflag=fullblock 2>/dev/null; sleep 0.6; cat; } "
+           "< fort.100 > taken",
+       .shell = "{ \"$0\" --progress 2>&1 >/dev/null; echo \"tavik $?\" > status; } | "
+                "head -c 10 > /dev/null",
+       .err = "",
+       .status = 0,
+       .files = {{"taken", large_points}, {"fort.110", large_ring}, {"status", "tavik 0\n"}}},
       {.name = "both_record_files_on_the_null_device",
        .kind = "character device shared by both units",
        .env = {{"FOR100", "/dev/null"}, {"FOR110", "/dev/null"}},

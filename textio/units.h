@@ -57,4 +57,7 @@ Connection& prepare_transfer(int32_t unit, Form form, Direction direction);
 // The connection of a unit, or nullptr.
 Connection* find_unit(int32_t unit);
 
+// The file a unit is connected to by default, when a transfer finds it unconnected.
+std::string default_file_name(int32_t unit);
+
 }  // namespace tavik::textio

@@ -250,15 +250,6 @@ void refuse_file_of_another_unit(int32_t unit, const struct stat& st) {
   }
 }
 
-// The default name: the value of FOR%03d when set (taken whole), else fort.%d.
-std::string default_name(int32_t unit) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "FOR%03d", unit);
-  if (const char* value = std::getenv(buffer)) return value;
-  std::snprintf(buffer, sizeof buffer, "fort.%d", unit);
-  return buffer;
-}
-
 // Trailing blanks, then leading blanks, removed; only the blank character counts.
 std::string trimmed_name(const Specifier& file) {
   std::size_t end = file.len;
@@ -308,7 +299,7 @@ Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
   if (Connection* existing = find_unit(unit)) {
     if (reconnect_same_file(*existing, r, r.file.given() ? &name : nullptr)) return *existing;
   }
-  if (!r.file.given() && !scratch) name = default_name(unit);
+  if (!r.file.given() && !scratch) name = default_file_name(unit);
 
   StreamGuard guard;
   bool write_only = false;
@@ -353,6 +344,15 @@ void open_unit(int32_t unit, const OpenSpecifiers& specifiers) {
   const ConnectRequest request = resolve_specifiers(specifiers);
   detail::connect_unit(unit, request);
   end_statement();
+}
+
+// The value of FOR%03d when set (taken whole), else fort.%d.
+std::string default_file_name(int32_t unit) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "FOR%03d", unit);
+  if (const char* value = std::getenv(buffer)) return value;
+  std::snprintf(buffer, sizeof buffer, "fort.%d", unit);
+  return buffer;
 }
 
 }  // namespace tavik::textio

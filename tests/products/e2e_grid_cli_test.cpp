@@ -161,9 +161,9 @@ TEST(GridCli, AGridWithoutPointsIsRefused) {
   EXPECT_FALSE(r.has_file("g.nc"));
 }
 
-// A product that cannot be written is reported, its partial file removed, and the status is 1;
+// A product that cannot be written is reported, no partial file is left, and the status is 1;
 // the other products are still written.
-TEST(GridCli, FullDiskRemovesThePartialFile) {
+TEST(GridCli, FullDiskLeavesNoPartialFile) {
   TempDir small;
   if (::geteuid() != 0 || ::mount("tmpfs", small.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
@@ -184,9 +184,8 @@ TEST(GridCli, FullDiskRemovesThePartialFile) {
     struct stat st;
     EXPECT_NE(::stat(path.c_str(), &st), 0) << path << " left behind";
   }
-  EXPECT_NE(r.err.find("No space left on device; the partial file was removed\n"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("No space left on device\n"), std::string::npos) << r.err;
+  EXPECT_EQ(shell(small.path(), "ls -A").out, "") << "temporary files left behind";
   EXPECT_NE(r.out.find("+proj=ob_tran"), std::string::npos);  // --crs still written
 }
 
@@ -207,7 +206,9 @@ TEST(GridCli, UnwritableOutputsFailWithoutRemovingDevices) {
   for (const char* option : {"--netcdf=", "--scrip="}) {
     const RunResult nodir = run_grid({std::string(option) + "no/such/dir/g.nc"});
     EXPECT_EQ(nodir.status, 1);
-    EXPECT_EQ(nodir.err.rfind("tavik-grid: no/such/dir/g.nc: create: ", 0), 0u) << nodir.err;
+    EXPECT_EQ(nodir.err,
+              "tavik-grid: no/such/dir/g.nc: cannot create a file in no/such/dir: No such file or "
+              "directory\n");
   }
 }
 
@@ -275,7 +276,7 @@ TEST(GridCli, AFailureReportFollowsTheErasedProgressLine) {
   o.file_size_limit = 256ull << 20;
   const RunResult r = run_tavik(o);
   EXPECT_EQ(r.status, 1);
-  const std::string report = "tavik-grid: g.csv: File too large; the partial file was removed\n";
+  const std::string report = "tavik-grid: g.csv: File too large\n";
   std::vector<std::string> lines;
   EXPECT_EQ(strip_progress(r.err, "tavik-grid", "points written to g.csv", &lines), report);
   EXPECT_FALSE(lines.empty()) << "the line was not shown before the failure: " << r.err;

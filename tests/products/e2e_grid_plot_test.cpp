@@ -15,7 +15,7 @@
 #include "grid_support.h"
 #include "outline_clients.h"
 #include "products/map_layout.h"
-#include "products/plot.h"
+#include "products/plot_module.h"
 
 using outline_test::Case;
 using outline_test::LonLat;

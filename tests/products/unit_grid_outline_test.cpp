@@ -42,20 +42,21 @@ TEST(Outline, GridsWithoutOne) {
       {parameters(1, 1, 0.5f, 0.5f, 0, 0), Outline::cells, ""},
       {parameters(0, 1, 0.5f, 0.5f, 0, 0), Outline::cells,
        "IM = 0 and JM = 1: an outline needs at least 1 point per row and 1 row"},
-      {parameters(5, 5, 0.0f, 0.5f, 0, 0), Outline::points,
-       "DLMD and DPHD must be finite and positive for an outline"},
+      // The parameters no product takes, as the products' one check names them.
+      {parameters(5, 5, 0.0f, 0.5f, 0, 0), Outline::points, "DLMD = 0: the steps must be positive"},
       {parameters(5, 5, 0.5f, -0.5f, 0, 0), Outline::cells,
-       "DLMD and DPHD must be finite and positive for an outline"},
+       "DPHD = -0.5: the steps must be positive"},
       {parameters(5, 5, 0.5f, 0.5f, nan, 0), Outline::cells,
-       "TLM0D and TPH0D must be finite for an outline"},
+       "TLM0D = nan: the parameters must be finite numbers"},
       {parameters(5, 181, 0.5f, 1.0f, 0, 0), Outline::points,
-       "the rows reach rotated latitude 90: an outline needs them within +-90"},
+       "JM = 181 and DPHD = 1: the rows reach rotated latitude 90: they must lie within +-90"},
+      {parameters(91, 5, 2.0f, 0.5f, 0, 0), Outline::points,
+       "IM = 91 and DLMD = 2: the rows span 362 degrees of rotated longitude: they must span "
+       "less than 360"},
       // The cells reach a row beyond the rows: 89 and 90.
       {parameters(5, 179, 0.5f, 1.0f, 0, 0), Outline::points, ""},
       {parameters(5, 179, 0.5f, 1.0f, 0, 0), Outline::cells,
        "the cells reach rotated latitude 90: an outline needs them within +-90"},
-      {parameters(91, 5, 2.0f, 0.5f, 0, 0), Outline::points,
-       "the rows span 362 degrees of rotated longitude: an outline needs less than 360"},
       // The rows span 2 IM - 1 steps, the cells 2 IM + 1 (2 IM in one row): 358, 362 and 360
       // degrees.
       {parameters(90, 177, 2.0f, 1.0f, 0, 0), Outline::points, ""},
@@ -64,6 +65,7 @@ TEST(Outline, GridsWithoutOne) {
       {parameters(90, 1, 2.0f, 1.0f, 0, 0), Outline::cells,
        "the cells span 360 degrees of rotated longitude: an outline needs less than 360"},
       {parameters(89, 1, 2.0f, 1.0f, 0, 0), Outline::cells, ""},
+      {parameters(90, 179, 2.0f, 1.0f, 0, 0), Outline::points, ""},  // 358 degrees, rows up to 89
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tavik::products::outline_problem(tavik::geometry::RotatedGrid(c.p), c.which), c.why)

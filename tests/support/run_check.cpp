@@ -125,6 +125,7 @@ std::optional<std::string> cannot_run(const Scenario& s) {
   if (s.address_space_limit) {
     return "the address sanitizer's reservations do not fit an address-space limit";
   }
+  if (s.process_limit) return "the leak checker needs a thread of its own at the end";
 #endif
   return std::nullopt;
 }
@@ -159,8 +160,10 @@ void check_run(const Scenario& s) {
   o.stdout_mode = s.stdout_mode;
   o.stderr_mode = s.stderr_mode;
   o.address_space_limit = s.address_space_limit;
+  o.process_limit = s.process_limit;
   o.file_size_limit = s.file_size_limit;
   o.timeout_seconds = s.timeout_seconds;
+  o.while_running = s.while_running;
   const RunResult r = run_tavik(o);
   if (!r.not_run.empty()) {
     GTEST_SKIP() << s.name << ": " << r.not_run;

@@ -69,10 +69,15 @@ struct Scenario {
   Stream stdin_mode = Stream::dev_null;
   Stream stdout_mode = Stream::pipe;
   Stream stderr_mode = Stream::pipe;
-  // Limits; a scenario with an address-space limit is skipped under the sanitizers.
+  // Limits; a scenario with an address-space limit is skipped under the sanitizers. A
+  // process limit needs unprivileged (RunOptions::process_limit).
+  std::optional<unsigned long long> process_limit = {};
   std::optional<unsigned long long> address_space_limit = {};
   std::optional<unsigned long long> file_size_limit = {};
   int timeout_seconds = 60;
+  // Called on a thread of its own while the program runs, with its process id and the run
+  // directory (RunOptions::while_running).
+  std::function<void(pid_t pid, const std::string& dir)> while_running = {};
 
   // ---- What it must leave ----
   Text err = {};

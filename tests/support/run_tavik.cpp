@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -68,14 +69,19 @@ std::string copy_program(const std::string& program, const std::string& dir) {
   return copy;
 }
 
-// Whether user 65534 can run the program and enter the run directory: "" when it can,
-// otherwise what it cannot reach.
+// The user an unprivileged run takes: 65534, or one of its own under a process limit.
+uid_t unprivileged_uid(const RunOptions& options) {
+  return options.process_limit ? 64123 : 65534;
+}
+
+// Whether the unprivileged user can run the program and enter the run directory: "" when it
+// can, otherwise what it cannot reach.
 std::string unreachable_for_the_unprivileged_user(const std::string& program,
-                                                  const std::string& dir) {
+                                                  const std::string& dir, uid_t uid) {
   pid_t pid = ::fork();
   if (pid < 0) return "fork failed";
   if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(1);
     if (::access(program.c_str(), X_OK) != 0) ::_exit(2);
     if (::access(dir.c_str(), X_OK) != 0) ::_exit(3);
     ::_exit(0);
@@ -89,13 +95,13 @@ std::string unreachable_for_the_unprivileged_user(const std::string& program,
     case 0:
       return "";
     case 1:
-      return "cannot switch to user 65534";
+      return "cannot switch to user " + std::to_string(uid);
     case 2:
-      return "user 65534 cannot run " + program;
+      return "user " + std::to_string(uid) + " cannot run " + program;
     case 3:
-      return "user 65534 cannot enter the run directory " + dir;
+      return "user " + std::to_string(uid) + " cannot enter the run directory " + dir;
     default:
-      return "the check of what user 65534 can reach failed";
+      return "the check of what user " + std::to_string(uid) + " can reach failed";
   }
 }
 
@@ -172,7 +178,8 @@ RunResult run_tavik(const RunOptions& options) {
     const std::string copy = copy_program(program, program_dir->path());
     RunResult result;
     result.not_run = copy.empty() ? "cannot copy " + program + " to " + program_dir->path()
-                                  : unreachable_for_the_unprivileged_user(copy, dir.path());
+                                  : unreachable_for_the_unprivileged_user(
+                                        copy, dir.path(), unprivileged_uid(options));
     if (!result.not_run.empty()) {
       if (options.settle) options.settle(dir.path());  // what prepare started ends too
       return result;
@@ -230,11 +237,18 @@ RunResult run_tavik(const RunOptions& options) {
       if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(124);
       ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
     }
-    if (options.unprivileged) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-        ::_exit(125);
+    if (options.process_limit) {
+      struct rlimit lim {
+        *options.process_limit, *options.process_limit
+      };
+      if (::setrlimit(RLIMIT_NPROC, &lim) != 0) ::_exit(124);
     }
-    ::signal(SIGPIPE, SIG_DFL);
+    if (options.unprivileged) {
+      const uid_t uid = unprivileged_uid(options);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(125);
+    }
+    // The signals a run is tested with start at their defaults, whatever the test inherited.
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
     std::vector<std::string> arg_strings{program};
     arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
@@ -246,6 +260,10 @@ RunResult run_tavik(const RunOptions& options) {
 
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
+  std::thread meanwhile;
+  if (options.while_running) {
+    meanwhile = std::thread([&options, pid, &dir] { options.while_running(pid, dir.path()); });
+  }
   RunResult result;
   bool out_open = true, err_open = true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
@@ -272,6 +290,7 @@ RunResult run_tavik(const RunOptions& options) {
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);
 
+  if (meanwhile.joinable()) meanwhile.join();
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) fail("waitpid");

@@ -2,6 +2,8 @@
 // standard output, standard error, exit status and the bytes of every file in the directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -28,6 +30,11 @@ struct RunOptions {
   // tree may lie where only root can enter; when user 65534 can still not reach the copy or
   // the run directory, the program is not started and RunResult::not_run says why.
   bool unprivileged = false;
+  // Limit on the processes and threads of the program's user (RLIMIT_NPROC), when set; needs
+  // unprivileged, and the program then runs as a user of its own, 64123, which nothing else
+  // runs as, so that the limit counts the program's own threads and processes alone (a
+  // limit of 1: no thread or process can be started).
+  std::optional<unsigned long long> process_limit;
   // Address-space limit of the program in bytes (RLIMIT_AS), when set.
   std::optional<unsigned long long> address_space_limit;
   // File-size limit of the program in bytes (RLIMIT_FSIZE), when set; a write that would pass
@@ -40,6 +47,9 @@ struct RunOptions {
   std::function<void(const std::string& dir)> settle;
   // Called with the run directory after the program ended, before it is removed.
   std::function<void(const std::string& dir)> inspect;
+  // Called on a thread of its own while the program runs, with its process id and the run
+  // directory (to send it a signal at a chosen moment); awaited before the program's end is.
+  std::function<void(pid_t pid, const std::string& dir)> while_running;
   // Seconds before the program is killed (a hang is a failure, never a stuck suite).
   int timeout_seconds = 60;
   // Program to run and its arguments; the built tavik, without arguments, by default.

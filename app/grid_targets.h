@@ -1,0 +1,16 @@
+// The files of a tavik-grid request that must be distinct: the configuration file, every
+// product's target and standard output when a product writes there. Two of them that are one
+// file would overwrite each other (or the input) and still end with status 0.
+#pragma once
+
+#include "app/grid_request.h"
+
+namespace tavik::app {
+
+// A usage error (status 2, before anything is read or written) naming both options when two
+// of the request's files are one: existing regular files compared by device and inode (every
+// name of a file counts, links included), names not yet taken by the file they would reach.
+// FIFOs and devices may be shared, and so may standard output by several products.
+void refuse_shared_files(const GridRequest& request);
+
+}  // namespace tavik::app

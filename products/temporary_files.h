@@ -1,0 +1,28 @@
+// The temporary files of the products in the making. Each is registered from its creation to
+// its rename or removal, so that the process never leaves one behind: SIGINT, SIGTERM, SIGHUP
+// and SIGPIPE remove them and then end the process by the same signal (a signal ignored when
+// the first temporary is made stays ignored), and a failure that ends the process at once
+// removes them first (remove_temporaries). Only files this process created are ever removed.
+#pragma once
+
+#include <string>
+
+namespace tavik::products {
+
+// Creates a new file from path_template, whose name ends in "XXXXXX" (mkostemp: O_EXCL, an
+// unpredictable name, mode 0600, close-on-exec), registered before the signals can reach it;
+// the name made replaces the template. The descriptor, or -1 with errno set.
+int create_temporary(std::string& path_template);
+
+// Renames the registered temporary over destination and forgets it; false with errno set
+// (the temporary then stays registered).
+bool rename_temporary(const std::string& path, const std::string& destination);
+
+// Removes the registered temporary and forgets it.
+void remove_temporary(const std::string& path);
+
+// Removes every registered temporary, without allocating: safe in a signal handler and in a
+// storage handler that then ends the process.
+void remove_temporaries();
+
+}  // namespace tavik::products
