@@ -5,55 +5,16 @@
 #include <netcdf.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <future>
-#include <stdexcept>
 #include <vector>
 
 #include "products/coordinates.h"
-#include "products/crs.h"
+#include "products/netcdf_file.h"
 #include "products/output.h"
 
 namespace tavik::products {
 
 namespace {
-
-// A failed call of the netCDF library, with its message.
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void check(int status, const char* what) {
-  if (status == NC_NOERR) return;
-  std::string why = std::string(what) + ": " + nc_strerror(status);
-  // HDF5 reports a failed write of the file as a generic error; the system's reason is in errno.
-  if (status == NC_EHDFERR && errno != 0) why += " (" + std::string(std::strerror(errno)) + ")";
-  throw Failure(why);
-}
-
-void text_attribute(int ncid, int var, const char* name, const std::string& value) {
-  check(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), name);
-}
-
-void double_attribute(int ncid, int var, const char* name, double value) {
-  check(nc_put_att_double(ncid, var, name, NC_DOUBLE, 1, &value), name);
-}
-
-// The chunk shape: what the command line gave, else whole rows (at most 2^18 points across)
-// and about 2^18 points per chunk, which keeps each chunk of the bounds near 8 MiB.
-void chunk_shape(const Grid& grid, const Settings& settings, std::size_t& rows,
-                 std::size_t& columns) {
-  const auto IM = static_cast<std::size_t>(grid.parameters.IM);
-  const auto JM = static_cast<std::size_t>(grid.parameters.JM);
-  constexpr std::size_t points = 1 << 18;
-  columns = settings.chunk_columns > 0 ? static_cast<std::size_t>(settings.chunk_columns)
-                                       : std::min(IM, points);
-  rows = settings.chunk_rows > 0 ? static_cast<std::size_t>(settings.chunk_rows)
-                                 : std::max<std::size_t>(1, points / columns);
-  columns = std::min(columns, IM);
-  rows = std::min(rows, JM);
-}
 
 struct Variables {
   int lat, lon, lat_bnds = -1, lon_bnds = -1, I, J;
@@ -68,18 +29,14 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   const int yx[2] = {y, x};
   const int yxv[3] = {y, x, nv};
   std::size_t chunk_rows, chunk_columns;
-  chunk_shape(grid, settings, chunk_rows, chunk_columns);
+  chunk_shape(static_cast<std::size_t>(p.JM), static_cast<std::size_t>(p.IM), settings, chunk_rows,
+              chunk_columns);
   const std::size_t chunk2[2] = {chunk_rows, chunk_columns};
   const std::size_t chunk3[3] = {chunk_rows, chunk_columns, 4};
 
   auto variable = [&](const char* name, nc_type type, int rank) {
-    int id;
-    check(nc_def_var(ncid, name, type, rank, rank == 3 ? yxv : yx, &id), name);
-    check(nc_def_var_chunking(ncid, id, NC_CHUNKED, rank == 3 ? chunk3 : chunk2), name);
-    if (settings.deflate_level > 0) {
-      check(nc_def_var_deflate(ncid, id, 1, 1, settings.deflate_level), name);
-    }
-    return id;
+    return define_chunked(ncid, name, type, rank, rank == 3 ? yxv : yx, rank == 3 ? chunk3 : chunk2,
+                          settings);
   };
 
   Variables v;
@@ -98,15 +55,7 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
     v.lon_bnds = variable("lon_bnds", NC_DOUBLE, 3);
   }
 
-  // CF's grid mapping of a rotated pole, under the names CF gives its attributes.
-  int pole_var;
-  check(nc_def_var(ncid, "rotated_pole", NC_INT, 0, nullptr, &pole_var), "rotated_pole");
-  const RotatedPole pole = rotated_pole(grid);
-  text_attribute(ncid, pole_var, "grid_mapping_name", "rotated_latitude_longitude");
-  double_attribute(ncid, pole_var, "grid_north_pole_latitude", pole.grid_north_pole_latitude);
-  double_attribute(ncid, pole_var, "grid_north_pole_longitude", pole.grid_north_pole_longitude);
-  double_attribute(ncid, pole_var, "north_pole_grid_longitude", pole.north_pole_grid_longitude);
-  double_attribute(ncid, pole_var, "earth_radius", earth_radius);
+  define_rotated_pole(ncid, grid);
 
   v.I = variable("I", NC_INT, 2);
   text_attribute(ncid, v.I, "long_name", "index I of the mass point within its row");
@@ -117,19 +66,8 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   text_attribute(ncid, v.J, "coordinates", "lon lat");
   text_attribute(ncid, v.J, "grid_mapping", "rotated_pole");
 
-  text_attribute(ncid, NC_GLOBAL, "Conventions", "CF-1.8");
-  text_attribute(ncid, NC_GLOBAL, "title", "mass points of a rotated latitude-longitude E grid");
-  text_attribute(ncid, NC_GLOBAL, "source", settings.source);
-  text_attribute(ncid, NC_GLOBAL, "coordinate_values",
-                 settings.values == Values::legacy
-                     ? "legacy: the single-precision values of the fort.100 records"
-                     : "double: double-precision rotated-pole transform");
-  check(nc_put_att_int(ncid, NC_GLOBAL, "IM", NC_INT, 1, &p.IM), "IM");
-  check(nc_put_att_int(ncid, NC_GLOBAL, "JM", NC_INT, 1, &p.JM), "JM");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "DLMD", NC_FLOAT, 1, &p.DLMD), "DLMD");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "DPHD", NC_FLOAT, 1, &p.DPHD), "DPHD");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "TLM0D", NC_FLOAT, 1, &p.TLM0D), "TLM0D");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "TPH0D", NC_FLOAT, 1, &p.TPH0D), "TPH0D");
+  define_globals(ncid, grid, settings, "CF-1.8",
+                 "mass points of a rotated latitude-longitude E grid");
   return v;
 }
 
@@ -159,7 +97,8 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
 void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   std::size_t chunk_rows, chunk_columns;
-  chunk_shape(grid, settings, chunk_rows, chunk_columns);
+  chunk_shape(static_cast<std::size_t>(JM), static_cast<std::size_t>(IM), settings, chunk_rows,
+              chunk_columns);
   // Bands of whole chunk rows, so that every chunk is written whole, once; the next band is
   // computed while the library writes the current one.
   const Coordinates coordinates(grid, settings.values, settings.bounds);
@@ -187,22 +126,11 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
 }  // namespace
 
 bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  int ncid = -1;
-  try {
-    errno = 0;
-    check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
+  return write_netcdf_file(target, [&](int ncid) {
     const Variables v = define(ncid, grid, settings);
     check(nc_enddef(ncid), "define");
     write_data(ncid, v, grid, settings);
-    const int id = ncid;
-    ncid = -1;
-    check(nc_close(id), "close");
-    return true;
-  } catch (const Failure& failure) {
-    if (ncid >= 0) nc_close(ncid);
-    fail_and_remove(target, failure.what());
-    return false;
-  }
+  });
 }
 
 }  // namespace tavik::products

@@ -18,43 +18,21 @@
 #include "geometry/transform.h"
 #include "grid_cases.h"
 #include "grid_support.h"
+#include "netcdf_read.h"
 
 namespace {
 
 using tavik_test::grid_cases;
 using tavik_test::kExample;
+using tavik_test::Made;
 using tavik_test::namelist_text;
 using tavik_test::shell;
 using tavik_test::tavik_grid;
 using tavik_test::TempDir;
 using tavik_test::write_file;
 
-// A directory with NAMELIST_CONF for p and the product tavik-grid made there with args.
-struct Made {
-  TempDir dir;
-  tavik_test::Shell run;
-  Made(const tavik::geometry::GridParameters& p, const std::string& args) {
-    write_file(dir / "NAMELIST_CONF", namelist_text(p));
-    run = tavik_grid(dir.path(), args);
-  }
-};
-
 std::vector<double> read_doubles(const std::string& path, const char* name) {
-  int ncid, var, ndims, dims[NC_MAX_VAR_DIMS];
-  EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &ncid), NC_NOERR);
-  EXPECT_EQ(nc_inq_varid(ncid, name, &var), NC_NOERR);
-  nc_inq_varndims(ncid, var, &ndims);
-  nc_inq_vardimid(ncid, var, dims);
-  std::size_t n = 1;
-  for (int d = 0; d < ndims; ++d) {
-    std::size_t len;
-    nc_inq_dimlen(ncid, dims[d], &len);
-    n *= len;
-  }
-  std::vector<double> v(n);
-  EXPECT_EQ(nc_get_var_double(ncid, var, v.data()), NC_NOERR);
-  nc_close(ncid);
-  return v;
+  return tavik_test::read_values(path, name);
 }
 
 TEST(GridNetcdf, NcdumpShowsTheCfLayout) {

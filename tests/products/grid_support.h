@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid_cases.h"
 #include "support/run_tavik.h"
 
 namespace tavik_test {
@@ -60,6 +61,17 @@ inline RunOptions grid_options(std::vector<std::string> args, std::optional<std:
   o.namelist = std::move(namelist);
   return o;
 }
+
+// A fresh directory with NAMELIST_CONF for p and what tavik-grid made there with args (a shell
+// command line's words, redirections too).
+struct Made {
+  TempDir dir;
+  Shell run;
+  Made(const tavik::geometry::GridParameters& p, const std::string& args) {
+    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    run = tavik_grid(dir.path(), args);
+  }
+};
 
 // Runs the built tavik-grid with args in a fresh directory holding namelist as NAMELIST_CONF.
 inline RunResult run_grid(std::vector<std::string> args, std::optional<std::string> namelist) {

@@ -1,0 +1,100 @@
+// What the NetCDF products share: the library's failures, attributes, the chunk shape, the
+// rotated pole, the global attributes, and the one place where a NetCDF file is created.
+#include "products/netcdf_file.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "products/crs.h"
+#include "products/output.h"
+
+namespace tavik::products {
+
+void check(int status, const char* what) {
+  if (status == NC_NOERR) return;
+  std::string why = std::string(what) + ": " + nc_strerror(status);
+  // HDF5 reports a failed write of the file as a generic error; the system's reason is in errno.
+  if (status == NC_EHDFERR && errno != 0) why += " (" + std::string(std::strerror(errno)) + ")";
+  throw NetcdfFailure(why);
+}
+
+void text_attribute(int ncid, int var, const char* name, const std::string& value) {
+  check(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), name);
+}
+
+void double_attribute(int ncid, int var, const char* name, double value) {
+  check(nc_put_att_double(ncid, var, name, NC_DOUBLE, 1, &value), name);
+}
+
+void chunk_shape(std::size_t rows, std::size_t columns, const Settings& settings,
+                 std::size_t& chunk_rows, std::size_t& chunk_columns) {
+  constexpr std::size_t points = 1 << 18;
+  chunk_columns = settings.chunk_columns > 0 ? static_cast<std::size_t>(settings.chunk_columns)
+                                             : std::min(columns, points);
+  chunk_rows = settings.chunk_rows > 0 ? static_cast<std::size_t>(settings.chunk_rows)
+                                       : std::max<std::size_t>(1, points / chunk_columns);
+  chunk_columns = std::min(chunk_columns, columns);
+  chunk_rows = std::min(chunk_rows, rows);
+}
+
+int define_chunked(int ncid, const char* name, int type, int rank, const int* dims,
+                   const std::size_t* chunks, const Settings& settings) {
+  int id;
+  check(nc_def_var(ncid, name, type, rank, dims, &id), name);
+  check(nc_def_var_chunking(ncid, id, NC_CHUNKED, chunks), name);
+  if (settings.deflate_level > 0)
+    check(nc_def_var_deflate(ncid, id, 1, 1, settings.deflate_level), name);
+  return id;
+}
+
+int define_rotated_pole(int ncid, const Grid& grid) {
+  int pole_var;
+  check(nc_def_var(ncid, "rotated_pole", NC_INT, 0, nullptr, &pole_var), "rotated_pole");
+  const RotatedPole pole = rotated_pole(grid);
+  text_attribute(ncid, pole_var, "grid_mapping_name", "rotated_latitude_longitude");
+  double_attribute(ncid, pole_var, "grid_north_pole_latitude", pole.grid_north_pole_latitude);
+  double_attribute(ncid, pole_var, "grid_north_pole_longitude", pole.grid_north_pole_longitude);
+  double_attribute(ncid, pole_var, "north_pole_grid_longitude", pole.north_pole_grid_longitude);
+  double_attribute(ncid, pole_var, "earth_radius", earth_radius);
+  return pole_var;
+}
+
+void define_globals(int ncid, const Grid& grid, const Settings& settings, const char* conventions,
+                    const char* title) {
+  const geometry::GridParameters& p = grid.parameters;
+  text_attribute(ncid, NC_GLOBAL, "Conventions", conventions);
+  text_attribute(ncid, NC_GLOBAL, "title", title);
+  text_attribute(ncid, NC_GLOBAL, "source", settings.source);
+  text_attribute(ncid, NC_GLOBAL, "coordinate_values",
+                 settings.values == Values::legacy
+                     ? "legacy: the single-precision values of the fort.100 records"
+                     : "double: double-precision rotated-pole transform");
+  check(nc_put_att_int(ncid, NC_GLOBAL, "IM", NC_INT, 1, &p.IM), "IM");
+  check(nc_put_att_int(ncid, NC_GLOBAL, "JM", NC_INT, 1, &p.JM), "JM");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "DLMD", NC_FLOAT, 1, &p.DLMD), "DLMD");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "DPHD", NC_FLOAT, 1, &p.DPHD), "DPHD");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "TLM0D", NC_FLOAT, 1, &p.TLM0D), "TLM0D");
+  check(nc_put_att_float(ncid, NC_GLOBAL, "TPH0D", NC_FLOAT, 1, &p.TPH0D), "TPH0D");
+}
+
+bool write_netcdf_file(const std::string& target, const std::function<void(int ncid)>& body) {
+  int ncid = -1;
+  try {
+    errno = 0;
+    check(nc_create(target.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), "create");
+    body(ncid);
+    const int id = ncid;
+    ncid = -1;
+    check(nc_close(id), "close");
+    return true;
+  } catch (const NetcdfFailure& failure) {
+    if (ncid >= 0) nc_close(ncid);
+    fail_and_remove(target, failure.what());
+    return false;
+  }
+}
+
+}  // namespace tavik::products
