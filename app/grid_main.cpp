@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/grid_design.h"
 #include "app/grid_program.h"
 #include "app/grid_request.h"
 #include "app/progress.h"
@@ -14,6 +16,7 @@
 #include "products/geojson.h"
 #include "products/griddes.h"
 #include "products/netcdf.h"
+#include "products/netcdf_filled.h"
 #include "products/output.h"
 #include "products/plot.h"
 #include "products/product.h"
@@ -26,10 +29,11 @@ namespace {
 
 // The writer of each product of the command line's table; a product without one is a
 // compile-time warning here.
-products::Writer writer_of(GridProduct product) {
+products::Writer writer_of(GridProduct product, const products::Settings& settings) {
   switch (product) {
     case netcdf_product:
-      return products::write_netcdf;
+      return settings.layout == products::Layout::filled ? products::write_filled_netcdf
+                                                         : products::write_netcdf;
     case csv_product:
       return products::write_csv;
     case griddes_product:
@@ -67,30 +71,58 @@ bool write_products(const GridRequest& request, const products::Grid& grid, bool
       each.progress = line.observer();
       shown = &line;
     }
-    ok = writer_of(static_cast<GridProduct>(k))(grid, each, target) && ok;
+    ok = writer_of(static_cast<GridProduct>(k), each)(grid, each, target) && ok;
     line.erase();
     shown = nullptr;
   }
   return ok;
 }
 
+// The parameters of one configuration file (a file that cannot be read ends the process with
+// tavik's own report); false, said on standard error after `shown`, for a grid without points.
+bool read_grid(const std::string& namelist, const std::string& shown, geometry::GridParameters& p) {
+  run::read_parameters(p, namelist.c_str());
+  if (p.IM >= 1 && p.JM >= 1) return true;
+  std::fprintf(stderr,
+               "%s: %sIM = %d and JM = %d: the grid has no points; IM and JM must be at least 1\n",
+               grid_program().name, shown.c_str(), p.IM, p.JM);
+  return false;
+}
+
+// Several -n files: every domain, named by its file, on each product that shows them all.
+int write_domains(const GridRequest& request) {
+  std::vector<products::Domain> domains;
+  for (const std::string& namelist : request.namelists) {
+    geometry::GridParameters p;
+    if (!read_grid(namelist, namelist + ": ", p)) return 1;
+    domains.push_back({products::Grid(p), namelist});
+  }
+  bool ok = true;
+  if (request.wanted[geojson_product]) {
+    ok = products::write_geojson_domains(domains, request.settings,
+                                         request.targets[geojson_product]) &&
+         ok;
+  }
+  if (request.wanted[plot_product]) {
+    ok = products::write_plot_domains(domains, request.settings, request.targets[plot_product]) &&
+         ok;
+  }
+  return ok ? 0 : 1;
+}
+
 int grid_main(int argc, char** argv) {
   const GridRequest request = parse_grid_request(argc, argv);
   const char* const name = grid_program().name;
   products::set_program_name(name);
+  if (request.design.wanted) return design_main(request.design);
   if (request.wanted[plot_product] && !products::plot_available()) {
     std::fprintf(stderr, "%s: --plot is not available: %s was built without GMT\n", name, name);
     return 2;
   }
+  if (request.namelists.size() > 1) return write_domains(request);
 
   geometry::GridParameters p;
-  run::read_parameters(p, request.namelist.c_str());
-  if (p.IM < 1 || p.JM < 1) {
-    std::fprintf(stderr,
-                 "%s: IM = %d and JM = %d: the grid has no points; IM and JM must be at least 1\n",
-                 name, p.IM, p.JM);
-    return 1;
-  }
+  if (!read_grid(request.namelists.front(), "", p)) return 1;
   const products::Grid grid(p);
   const int64_t points = int64_t{p.IM} * p.JM;
   const bool show_progress = request.progress >= 0 ? request.progress == 1

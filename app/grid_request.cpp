@@ -3,7 +3,10 @@
 #include "app/grid_request.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/options.h"
@@ -24,21 +27,26 @@ long parse_extent(const std::string& text, const std::string& value) {
   return n;
 }
 
+// The value of the one of the names the option's value is; any other is invalid.
+template <typename T>
+T one_of(const Given& g, const char* option,
+         std::initializer_list<std::pair<const char*, T>> names) {
+  for (const auto& [name, value] : names)
+    if (g.value == name) return value;
+  invalid(option, g.value);
+}
+
 // A setting's option into the request.
 void take_setting(const Given& g, GridRequest& request) {
   products::Settings& settings = request.settings;
   switch (g.id) {
     case namelist_id:
-      request.namelist = g.value;
+      request.namelists.push_back(g.value);
       break;
     case values_id:
-      if (g.value == "double") {
-        settings.values = products::Values::exact_double;
-      } else if (g.value == "legacy") {
-        settings.values = products::Values::legacy;
-      } else {
-        invalid("values", g.value);
-      }
+      settings.values = one_of<products::Values>(
+          g, "values",
+          {{"double", products::Values::exact_double}, {"legacy", products::Values::legacy}});
       break;
     case no_bounds_id:
       settings.bounds = false;
@@ -64,6 +72,38 @@ void take_setting(const Given& g, GridRequest& request) {
       settings.plot_width = parse_count(grid_program(), "plot-width", g.value);
       if (settings.plot_width < 100 || settings.plot_width > 10000) invalid("plot-width", g.value);
       break;
+    case layout_id:
+      settings.layout = one_of<products::Layout>(
+          g, "layout", {{"mass", products::Layout::mass}, {"filled", products::Layout::filled}});
+      break;
+    default:
+      if (!take_design_option(g, request.design)) std::abort();
+      break;
+  }
+}
+
+// The form --crs=FORM names; --crs alone: the standard three.
+products::CrsForm crs_form(const Given& g) {
+  using products::CrsForm;
+  if (!g.has_value) return CrsForm::standard;
+  return one_of<CrsForm>(g, "crs",
+                         {{"cf", CrsForm::cf},
+                          {"proj", CrsForm::proj},
+                          {"cartopy", CrsForm::cartopy},
+                          {"wkt", CrsForm::wkt},
+                          {"grib2", CrsForm::grib2},
+                          {"all", CrsForm::all}});
+}
+
+// Several -n files make several domains: only the products that show every domain take them.
+void check_domains(const GridRequest& request) {
+  if (request.namelists.size() < 2) return;
+  for (std::size_t k = 0; k < product_count; ++k) {
+    if (request.wanted[k] && k != geojson_product && k != plot_product) {
+      usage_error(grid_program(), std::string("several -n files: --") + grid_product(k).option +
+                                      " writes one grid; only --plot and --geojson show several "
+                                      "domains");
+    }
   }
 }
 
@@ -82,6 +122,7 @@ void take_product(const Given& g, GridRequest& request) {
     usage_error(grid_program(),
                 "--plot needs a name ending in .png or .pdf, not '" + g.value + "'");
   }
+  if (k == crs_product) request.settings.crs_form = crs_form(g);
   request.wanted[k] = true;
   request.targets[k] = product.argument == Argument::required ? g.value : "-";
 }
@@ -99,8 +140,12 @@ GridRequest parse_grid_request(int argc, char** argv) {
       take_setting(g, request);
     }
   }
-  if (std::none_of(std::begin(request.wanted), std::end(request.wanted),
-                   [](bool w) { return w; })) {
+  const bool named =
+      std::any_of(std::begin(request.wanted), std::end(request.wanted), [](bool w) { return w; });
+  check_design(request.design, named, !request.namelists.empty());
+  check_domains(request);
+  if (request.namelists.empty()) request.namelists.push_back("NAMELIST_CONF");
+  if (!named && !request.design.wanted) {
     std::string names;
     for (std::size_t k = 0; k < product_count; ++k) {
       names += k == 0 ? "" : k + 1 == product_count ? " or " : ", ";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "products/product.h"
 
@@ -22,5 +23,12 @@ bool plot_available();
 // temporary directory under names of its own; the picture is copied to target afterwards, so
 // the name given never reaches GMT or a shell.
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target);
+
+// The picture of several domains on one map, the box covering them all: each outline in a
+// colour of its own, its lines of mass points in a lighter shade, its centre a star of its
+// colour, its name (the configuration file's) in its colour below and right of its north-west
+// corner; the title counts the domains. One domain is drawn as write_plot draws it.
+bool write_plot_domains(const std::vector<Domain>& domains, const Settings& settings,
+                        const std::string& target);
 
 }  // namespace tavik::products

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "geometry/parameters.h"
 #include "geometry/rotated_grid.h"
@@ -15,6 +16,14 @@ namespace tavik::products {
 // single-precision values of the legacy records (fort.100), bit for bit.
 enum class Values { exact_double, legacy };
 
+// Which forms of the grid's CRS --crs prints: the CF, PROJ and cartopy forms under their
+// headings (standard), one form alone, or every form under its heading (all).
+enum class CrsForm { standard, cf, proj, cartopy, wkt, grib2, all };
+
+// How the NetCDF file holds the grid: its IM x JM mass points, or the regular rotated lattice of
+// 2 IM x JM mass and velocity points.
+enum class Layout { mass, filled };
+
 // What the command line settles for every product; each form reads what concerns it.
 struct Settings {
   Values values = Values::exact_double;
@@ -25,6 +34,8 @@ struct Settings {
   run::ProgressObserver progress;  // told the points written; none: no progress shown
   int plot_width = 0;              // picture width in pixels; 0: the writer's default
   std::string source;              // the writing program and its version, "tavik-grid X.Y.Z"
+  CrsForm crs_form = CrsForm::standard;
+  Layout layout = Layout::mass;
 };
 
 struct Grid {
@@ -33,9 +44,20 @@ struct Grid {
   explicit Grid(const geometry::GridParameters& p) : parameters(p), rotated(p) {}
 };
 
+// A grid and the name it is shown under (its configuration file's), for the products that show
+// several domains at once.
+struct Domain {
+  Grid grid;
+  std::string name;
+};
+
 // Writes one product of the grid to target ("-": standard output, for the forms that allow
 // it). On failure it says why on standard error, names or removes what it left behind, and
 // returns false.
 using Writer = bool (*)(const Grid& grid, const Settings& settings, const std::string& target);
+
+// The same for a product that shows every domain in one file.
+using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
+                               const std::string& target);
 
 }  // namespace tavik::products

@@ -13,12 +13,13 @@ namespace {
 constexpr std::size_t kFlushAt = 1 << 20;
 }
 
-TextFile::TextFile(const std::string& target) : target_(target) {
+TextFile::TextFile(const std::string& target, Existing existing) : target_(target) {
   if (target_ == "-") {
     f_ = stdout;
     return;
   }
-  f_ = std::fopen(target_.c_str(), "w");
+  // "x": the C library's exclusive creation (O_EXCL), failing with EEXIST.
+  f_ = std::fopen(target_.c_str(), existing == Existing::keep ? "wx" : "w");
   if (f_ == nullptr) {
     ok_ = false;
     error_ = errno;
@@ -42,7 +43,8 @@ bool TextFile::close() {
   if (closed_) return ok_;
   closed_ = true;
   if (f_ == nullptr) {
-    print_failure(target_, std::strerror(error_));
+    print_failure(target_, error_ == EEXIST ? "the file exists and is kept (--force replaces it)"
+                                            : std::strerror(error_));
     return false;
   }
   if (std::fflush(f_) != 0 && ok_) {

@@ -7,9 +7,14 @@
 
 namespace tavik::products {
 
+// What becomes of a file already at the target: replaced, or kept, the product then refused
+// (the file is made only where none is: created exclusively, so that no other writer's file
+// between a test and the creation is lost).
+enum class Existing { replace, keep };
+
 class TextFile {
  public:
-  explicit TextFile(const std::string& target);
+  explicit TextFile(const std::string& target, Existing existing = Existing::replace);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;

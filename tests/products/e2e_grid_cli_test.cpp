@@ -58,7 +58,10 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--netcdf=-"}, "tavik-grid: --netcdf needs a file name; it cannot go to standard output\n"},
       {{"--csv="}, "tavik-grid: invalid argument '' for '--csv'\n"},
       {{"--netcdf"}, "tavik-grid: option '--netcdf' requires an argument\n"},
-      {{"--crs=yes"}, "tavik-grid: option '--crs' doesn't allow an argument\n"},
+      {{"--crs=yes"}, "tavik-grid: invalid argument 'yes' for '--crs'\n"},
+      {{"--crs="}, "tavik-grid: invalid argument '' for '--crs'\n"},
+      {{"--layout=staggered", "--netcdf=g.nc"},
+       "tavik-grid: invalid argument 'staggered' for '--layout'\n"},
       {{"--bounds", "--crs"}, "tavik-grid: unrecognized option '--bounds'\n"},
       {{"--crs", "extra"}, "tavik-grid: extra operand 'extra'\n"},
       // The usage error comes first, before the configuration file is opened or a file made.
