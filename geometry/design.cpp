@@ -105,7 +105,8 @@ bool centre_of(const std::vector<GeoPoint>& points, double middle_tlm, float& TL
   if (!(norm > 1e-9 * static_cast<double>(points.size()))) return false;
   TLM0D = static_cast<float>(std::atan2(sum.y, sum.x) / kDegree);
   TPH0D = static_cast<float>(std::atan2(sum.z, std::hypot(sum.x, sum.y)) / kDegree);
-  // Most of the way on every k-th point (the edges walked in longer pieces), the rest on all.
+  // Of many points, every k-th (the edges walked in longer pieces) takes the centre most of the
+  // way, all of them the rest.
   constexpr std::size_t most = 1 << 15;
   if (points.size() > most) {
     std::vector<GeoPoint> some;

@@ -7,6 +7,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 #include "geometry/rotated_grid.h"
@@ -128,7 +129,27 @@ struct LatticeRows {
   }
 };
 
-// The whole file: its definitions, then its values.
+// A band of the lattice: the coordinates of its rows, and its rows made of them.
+struct LatticeBand {
+  Band band;
+  LatticeRows rows;
+  void fill(const Coordinates& coordinates, int64_t J_first, int64_t count, int64_t IM) {
+    coordinates.fill(J_first, count, band);
+    rows.fill(band, IM);
+  }
+};
+
+void write_band(int ncid, const Variables& v, const LatticeBand& b, int64_t IM) {
+  const std::size_t start[2] = {static_cast<std::size_t>(b.band.J_first - 1), 0};
+  const std::size_t count[2] = {static_cast<std::size_t>(b.band.rows),
+                                static_cast<std::size_t>(2 * IM)};
+  check(nc_put_vara_double(ncid, v.lat, start, count, b.rows.lat.data()), "lat");
+  check(nc_put_vara_double(ncid, v.lon, start, count, b.rows.lon.data()), "lon");
+  check(nc_put_vara_schar(ncid, v.kind, start, count, b.rows.kind.data()), "point_kind");
+}
+
+// The whole file: its definitions, then its values, by bands of whole chunk rows (every chunk
+// written whole, once), the next band made while the library writes the one before.
 void write_lattice(int ncid, const Grid& grid, const Settings& settings) {
   const Variables v = define(ncid, grid, settings);
   check(nc_enddef(ncid), "define");
@@ -137,24 +158,21 @@ void write_lattice(int ncid, const Grid& grid, const Settings& settings) {
   std::size_t chunk_rows, chunk_columns;
   chunk_shape(static_cast<std::size_t>(JM), static_cast<std::size_t>(2 * IM), settings, chunk_rows,
               chunk_columns);
-  // Bands of whole chunk rows, so that every chunk is written whole, once.
   const Coordinates coordinates(grid, settings.values, true);
-  const int64_t per_band = coordinates.rows_for(1 << 17);
-  const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
-                            static_cast<int64_t>(chunk_rows);
+  const auto chunk = static_cast<int64_t>(chunk_rows);
+  const int64_t band_rows = std::max<int64_t>(1, coordinates.rows_for(1 << 17) / chunk) * chunk;
   PointCount count(settings.progress, 2 * IM * JM);
-  Band band;
-  LatticeRows rows;
-  for (int64_t J0 = 1; J0 <= JM; J0 += band_rows) {
-    coordinates.fill(J0, band_rows, band);
-    rows.fill(band, IM);
-    const std::size_t start[2] = {static_cast<std::size_t>(J0 - 1), 0};
-    const std::size_t count_of[2] = {static_cast<std::size_t>(band.rows),
-                                     static_cast<std::size_t>(2 * IM)};
-    check(nc_put_vara_double(ncid, v.lat, start, count_of, rows.lat.data()), "lat");
-    check(nc_put_vara_double(ncid, v.lon, start, count_of, rows.lon.data()), "lon");
-    check(nc_put_vara_schar(ncid, v.kind, start, count_of, rows.kind.data()), "point_kind");
-    count.written((J0 - 1 + band.rows) * 2 * IM);
+  LatticeBand bands[2];
+  auto make = [&](int64_t J_first, LatticeBand* b) {
+    b->fill(coordinates, J_first, band_rows, IM);
+  };
+  std::future<void> next = std::async(std::launch::async, make, int64_t{1}, &bands[0]);
+  for (int64_t J0 = 1, k = 0; J0 <= JM; J0 += band_rows, k ^= 1) {
+    next.get();
+    if (J0 + band_rows <= JM)
+      next = std::async(std::launch::async, make, J0 + band_rows, &bands[k ^ 1]);
+    write_band(ncid, v, bands[k], IM);
+    count.written((J0 - 1 + bands[k].band.rows) * 2 * IM);
   }
 }
 

@@ -284,7 +284,7 @@ TEST(Design, WarningsAndErrors) {
       {{"--cover=0,-40,5,40", "--spacing-km=50"},
        0,
        {"tavik-grid: warning: the spacing along a row is ", "they differ by more than 10%\n"}},
-      {{"--cover=0,0,60,60", "--spacing-km=0.01"},
+      {{"--cover=0,0,60,60", "--spacing-km=0.15"},
        1,
        {"tavik-grid: no grid for --cover=0,0,60,60: the area needs IM x JM = ",
         " mass points, more than 2147483647\n"}},
