@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/grid_design.h"
 #include "app/grid_program.h"
 #include "app/grid_request.h"
 #include "app/grid_storage.h"
@@ -20,6 +21,7 @@
 #include "products/griddes.h"
 #include "products/legacy_values.h"
 #include "products/netcdf.h"
+#include "products/netcdf_filled.h"
 #include "products/output.h"
 #include "products/parameter_check.h"
 #include "products/plot_module.h"
@@ -34,10 +36,11 @@ namespace {
 
 // The writer of each product of the command line's table; a product without one is a
 // compile-time warning here.
-products::Writer writer_of(GridProduct product) {
+products::Writer writer_of(GridProduct product, const products::Settings& settings) {
   switch (product) {
     case netcdf_product:
-      return products::write_netcdf;
+      return settings.layout == products::Layout::filled ? products::write_filled_netcdf
+                                                         : products::write_netcdf;
     case csv_product:
       return products::write_csv;
     case griddes_product:
@@ -105,7 +108,7 @@ bool write_products(const GridRequest& request, const products::Grid& grid, bool
       shown = &line;
     }
     storage_for_product(to);
-    ok = writer_of(static_cast<GridProduct>(k))(grid, each, target) && ok;
+    ok = writer_of(static_cast<GridProduct>(k), each)(grid, each, target) && ok;
     storage_for_product("");
     line.erase();
     shown = nullptr;
@@ -113,21 +116,22 @@ bool write_products(const GridRequest& request, const products::Grid& grid, bool
   return ok;
 }
 
-// The one read of parmconf, exactly as tavik reads it: its failures, storage included, are the
-// text layer's reports with status 127.
-geometry::GridParameters read_grid(const GridRequest& request) {
+// The parameters of one configuration file, read exactly as tavik reads them: its failures,
+// storage included, are the text layer's reports with status 127.
+geometry::GridParameters read_grid(const std::string& namelist) {
   geometry::GridParameters p;
   storage_as_the_text_layer(true);
-  run::read_parameters(p, request.namelist.c_str());
+  run::read_parameters(p, namelist.c_str());
   storage_as_the_text_layer(false);
   return p;
 }
 
-// Whether the products can describe the grid; if not, the report says why.
-bool grid_is_sound(const products::Grid& grid) {
+// Whether the products can describe the grid; if not, the report says why (after `shown`, the
+// name of its file among several).
+bool grid_is_sound(const products::Grid& grid, const std::string& shown = "") {
   const std::string problem = products::parameter_problem(grid.rotated);
   if (problem.empty()) return true;
-  std::fprintf(stderr, "%s: %s\n", grid_program().name, problem.c_str());
+  std::fprintf(stderr, "%s: %s%s\n", grid_program().name, shown.c_str(), problem.c_str());
   return false;
 }
 
@@ -150,6 +154,28 @@ bool progress_shown(const GridRequest& request, const geometry::GridParameters& 
   return wanted && !same_file_as_any(STDERR_FILENO, files, to_stdout);
 }
 
+// Several -n files: every domain, named by its file, on each product that shows them all.
+int write_domains(const GridRequest& request) {
+  std::vector<products::Domain> domains;
+  for (const std::string& namelist : request.namelists) {
+    const products::Grid grid(read_grid(namelist));
+    if (!grid_is_sound(grid, namelist + ": ")) return 1;
+    domains.push_back({grid, namelist});
+  }
+  bool ok = true;
+  for (const GridProduct k : {geojson_product, plot_product}) {
+    if (!request.wanted[k]) continue;
+    const std::string& target = request.targets[k];
+    storage_for_product(target == "-" ? "standard output" : target);
+    ok = (k == geojson_product
+              ? products::write_geojson_domains
+              : products::write_plot_domains_in_child)(domains, request.settings, target) &&
+         ok;
+    storage_for_product("");
+  }
+  return ok ? 0 : 1;
+}
+
 int grid_main(int argc, char** argv) {
   set_up_storage();
   // A write past the file-size limit fails (EFBIG) and is reported, instead of ending the run.
@@ -158,12 +184,14 @@ int grid_main(int argc, char** argv) {
   refuse_shared_files(request);
   const char* const name = grid_program().name;
   products::set_program_name(name);
+  if (request.design.wanted) return design_main(request.design);
   if (request.wanted[plot_product] && !products::plot_available()) {
     std::fprintf(stderr, "%s: --plot is not available: %s was built without GMT\n", name, name);
     return 2;
   }
+  if (request.namelists.size() > 1) return write_domains(request);
 
-  const geometry::GridParameters p = read_grid(request);
+  const geometry::GridParameters p = read_grid(request.namelists.front());
   const products::Grid grid(p);
   if (!grid_is_sound(grid)) return 1;
   if (writes_legacy_values(request)) products::warn_of_legacy_nan(grid);

@@ -12,7 +12,10 @@ const GridProductOption kProducts[product_count] = {
     {"netcdf", Argument::required, "write the grid as CF NetCDF-4 to FILE", false},
     {"csv", Argument::required, "write i,j,lat,lon lines to FILE ('-': stdout)", true},
     {"griddes", Argument::required, "write a CDO grid description to FILE ('-': stdout)", true},
-    {"crs", Argument::none, "print the CF, PROJ and cartopy forms of the grid's CRS", true},
+    {"crs", Argument::optional,
+     "print the grid's CRS: FORM cf, proj, cartopy, wkt (OGC WKT2), grib2 (GRIB2 template 3.1) "
+     "or all (default: cf, proj and cartopy)",
+     true, "FORM"},
     {"geojson", Argument::required, "write the domain's outline as GeoJSON to FILE ('-': stdout)",
      true},
     {"plot", Argument::required, "draw a map of the domain to FILE.png or FILE.pdf", true},
@@ -22,11 +25,13 @@ const GridProductOption kProducts[product_count] = {
 std::vector<Option> options() {
   std::vector<Option> all = {
       {"namelist", 'n', Argument::required, "FILE",
-       "read parmconf from FILE instead of NAMELIST_CONF", namelist_id},
+       "read parmconf from FILE instead of NAMELIST_CONF; repeated, every domain on one "
+       "--plot or --geojson",
+       namelist_id},
   };
   for (std::size_t k = 0; k < product_count; ++k) {
     const GridProductOption& p = kProducts[k];
-    all.push_back({p.option, 0, p.argument, p.argument == Argument::required ? "FILE" : nullptr,
+    all.push_back({p.option, 0, p.argument, p.argument != Argument::none ? p.value_name : nullptr,
                    p.help, static_cast<int>(first_product_id + k)});
   }
   const std::vector<Option> settings = {
@@ -50,6 +55,25 @@ std::vector<Option> options() {
        area_id},
       {"outline", 0, Argument::required, "WHICH",
        "cells (default) or points: the ring the --geojson and --plot outline follows", outline_id},
+      {"layout", 0, Argument::required, "WHICH",
+       "the NetCDF file's points: mass (default: IM x JM mass points) or filled (the 2 IM x JM "
+       "lattice of mass and velocity points)",
+       layout_id},
+      {"design", 0, Argument::none, nullptr,
+       "print a NAMELIST_CONF whose grid covers --cover, instead of reading one", design_id},
+      {"cover", 0, Argument::required, "AREA",
+       "the area --design covers: W,S,E,N in degrees, or a GeoJSON or CSV file", cover_id},
+      {"spacing-km", 0, Argument::required, "D",
+       "the --design spacing: nearest mass points D km apart at the centre", spacing_km_id},
+      {"steps", 0, Argument::required, "DLMD,DPHD",
+       "the --design steps in degrees, instead of --spacing-km", steps_id},
+      {"margin", 0, Argument::required, "N",
+       "N more mass points on every side of the --design area (default 0)", margin_id},
+      {"design-output", 0, Argument::required, "FILE",
+       "write the --design namelist to FILE, which must not exist, instead of stdout",
+       design_output_id},
+      {"force", 0, Argument::none, nullptr, "let --design-output replace an existing FILE",
+       force_id},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   return all;
@@ -67,17 +91,22 @@ const Program& grid_program() {
       "[OPTION]... PRODUCT...",
       "Write the mass points (or the velocity points) of a rotated latitude-longitude\n"
       "grid of the staggered E kind in forms other tools read: a CF NetCDF-4 file with\n"
-      "cell corners, wind angles and cell areas, comma-separated text, a CDO grid\n"
-      "description, a SCRIP grid file for conservative remapping, and the grid's\n"
-      "coordinate reference system; and show the domain: its outline as GeoJSON and a\n"
-      "map picture of it.\n"
+      "cell corners, wind angles and cell areas (or the regular lattice of mass and\n"
+      "velocity points), comma-separated text, a CDO grid description, a SCRIP grid\n"
+      "file for conservative remapping, and the grid's coordinate reference system;\n"
+      "and show the domain: its outline as GeoJSON and a map picture of it (of several\n"
+      "domains, with -n repeated).\n"
       "\n"
       "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from\n"
       "NAMELIST_CONF in the working directory, or from the file -n names, exactly as\n"
       "tavik does, and computes the coordinates with a double-precision rotated-pole\n"
       "transform (or, with --values=legacy, takes the single-precision values of\n"
       "tavik's fort.100 records). Writes only what the product options name; at least\n"
-      "one is needed.\n",
+      "one is needed.\n"
+      "\n"
+      "With --design it reads no configuration file: from an area and a spacing it\n"
+      "prints the NAMELIST_CONF of the grid that covers the area with the fewest\n"
+      "points.\n",
       options(),
       "Progress is shown by default for grids of more than 10^7 points when standard\n"
       "error is a terminal.\n"
@@ -89,8 +118,8 @@ const Program& grid_program() {
       "\n"
       "Exit status:\n"
       "  0    every product written\n"
-      "  1    a product could not be written (its file is left as it was), or no\n"
-      "       product describes the grid\n"
+      "  1    a product could not be written (its file is left as it was), no\n"
+      "       product describes the grid, or no grid was designed\n"
       "  2    command-line usage error, two files of the request that are one, or\n"
       "       --plot in a build without GMT; nothing read or written\n"
       "  127  the configuration file could not be read; the report names the statement\n"

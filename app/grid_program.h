@@ -24,7 +24,8 @@ struct GridProductOption {
   const char* option;  // long name, without "--"
   Argument argument;
   const char* help;
-  bool to_stdout;  // whether FILE may be "-"
+  bool to_stdout;                   // whether FILE may be "-"
+  const char* value_name = "FILE";  // the value's name in the help
 };
 
 // The row of each product, indexed by GridProduct.
@@ -44,6 +45,14 @@ enum GridOption {
   angles_id,
   area_id,
   outline_id,
+  layout_id,
+  design_id,
+  cover_id,
+  spacing_km_id,
+  steps_id,
+  margin_id,
+  design_output_id,
+  force_id,
   first_product_id,
 };
 

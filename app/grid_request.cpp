@@ -3,7 +3,10 @@
 #include "app/grid_request.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/options.h"
@@ -24,18 +27,13 @@ long parse_extent(const std::string& text, const std::string& value) {
   return n;
 }
 
-// Which points the products describe.
-geometry::PointKind parse_points(const std::string& value) {
-  if (value == "mass") return geometry::PointKind::mass;
-  if (value == "velocity") return geometry::PointKind::velocity;
-  invalid("points", value);
-}
-
-// The ring of --outline=WHICH.
-products::Outline parse_outline(const std::string& value) {
-  if (value == "cells") return products::Outline::cells;
-  if (value != "points") invalid("outline", value);
-  return products::Outline::points;
+// The value of the one of the names the option's value is; any other is invalid.
+template <typename T>
+T one_of(const Given& g, const char* option,
+         std::initializer_list<std::pair<const char*, T>> names) {
+  for (const auto& [name, value] : names)
+    if (g.value == name) return value;
+  invalid(option, g.value);
 }
 
 // A setting's option into the request.
@@ -43,16 +41,12 @@ void take_setting(const Given& g, GridRequest& request) {
   products::Settings& settings = request.settings;
   switch (g.id) {
     case namelist_id:
-      request.namelist = g.value;
+      request.namelists.push_back(g.value);
       break;
     case values_id:
-      if (g.value == "double") {
-        settings.values = products::Values::exact_double;
-      } else if (g.value == "legacy") {
-        settings.values = products::Values::legacy;
-      } else {
-        invalid("values", g.value);
-      }
+      settings.values = one_of<products::Values>(
+          g, "values",
+          {{"double", products::Values::exact_double}, {"legacy", products::Values::legacy}});
       break;
     case no_bounds_id:
       settings.bounds = false;
@@ -79,7 +73,9 @@ void take_setting(const Given& g, GridRequest& request) {
       if (settings.plot_width < 100 || settings.plot_width > 10000) invalid("plot-width", g.value);
       break;
     case points_id:
-      settings.points = parse_points(g.value);
+      settings.points = one_of<geometry::PointKind>(
+          g, "points",
+          {{"mass", geometry::PointKind::mass}, {"velocity", geometry::PointKind::velocity}});
       break;
     case angles_id:
       settings.angles = true;
@@ -88,8 +84,59 @@ void take_setting(const Given& g, GridRequest& request) {
       settings.area = true;
       break;
     case outline_id:
-      settings.outline = parse_outline(g.value);
+      settings.outline = one_of<products::Outline>(
+          g, "outline",
+          {{"cells", products::Outline::cells}, {"points", products::Outline::points}});
       break;
+    case layout_id:
+      settings.layout = one_of<products::Layout>(
+          g, "layout", {{"mass", products::Layout::mass}, {"filled", products::Layout::filled}});
+      break;
+    default:
+      if (!take_design_option(g, request.design)) std::abort();
+      break;
+  }
+}
+
+// The form --crs=FORM names; --crs alone: the standard three.
+products::CrsForm crs_form(const Given& g) {
+  using products::CrsForm;
+  if (!g.has_value) return CrsForm::standard;
+  return one_of<CrsForm>(g, "crs",
+                         {{"cf", CrsForm::cf},
+                          {"proj", CrsForm::proj},
+                          {"cartopy", CrsForm::cartopy},
+                          {"wkt", CrsForm::wkt},
+                          {"grib2", CrsForm::grib2},
+                          {"all", CrsForm::all}});
+}
+
+// Several -n files make several domains: only the products that show every domain take them.
+void check_domains(const GridRequest& request) {
+  if (request.namelists.size() < 2) return;
+  for (std::size_t k = 0; k < product_count; ++k) {
+    if (request.wanted[k] && k != geojson_product && k != plot_product) {
+      usage_error(grid_program(), std::string("several -n files: --") + grid_product(k).option +
+                                      " writes one grid; only --plot and --geojson show several "
+                                      "domains");
+    }
+  }
+}
+
+// Settings that exclude each other: the legacy values hold only the mass points; the filled
+// layout holds both kinds of point and neither their angles nor their cells' areas.
+void check_settings(const GridRequest& request) {
+  const products::Settings& s = request.settings;
+  if (s.points == geometry::PointKind::velocity && s.values == products::Values::legacy) {
+    usage_error(grid_program(),
+                "--values=legacy holds only the mass points of fort.100; the velocity points "
+                "have no legacy values");
+  }
+  if (s.layout == products::Layout::filled && request.wanted[netcdf_product] &&
+      (s.points == geometry::PointKind::velocity || s.angles || s.area)) {
+    usage_error(grid_program(),
+                "--layout=filled holds the mass and the velocity points on one lattice, without "
+                "angles or areas: --points, --angles and --area are for --layout=mass");
   }
 }
 
@@ -108,6 +155,7 @@ void take_product(const Given& g, GridRequest& request) {
     usage_error(grid_program(),
                 "--plot needs a name ending in .png or .pdf, not '" + g.value + "'");
   }
+  if (k == crs_product) request.settings.crs_form = crs_form(g);
   request.wanted[k] = true;
   request.targets[k] = product.argument == Argument::required ? g.value : "-";
 }
@@ -125,8 +173,12 @@ GridRequest parse_grid_request(int argc, char** argv) {
       take_setting(g, request);
     }
   }
-  if (std::none_of(std::begin(request.wanted), std::end(request.wanted),
-                   [](bool w) { return w; })) {
+  const bool named =
+      std::any_of(std::begin(request.wanted), std::end(request.wanted), [](bool w) { return w; });
+  check_design(request.design, named, !request.namelists.empty());
+  check_domains(request);
+  if (request.namelists.empty()) request.namelists.push_back("NAMELIST_CONF");
+  if (!named && !request.design.wanted) {
     std::string names;
     for (std::size_t k = 0; k < product_count; ++k) {
       names += k == 0 ? "" : k + 1 == product_count ? " or " : ", ";
@@ -134,12 +186,7 @@ GridRequest parse_grid_request(int argc, char** argv) {
     }
     usage_error(grid_program(), "no product named: give " + names);
   }
-  if (request.settings.points == geometry::PointKind::velocity &&
-      request.settings.values == products::Values::legacy) {
-    usage_error(grid_program(),
-                "--values=legacy holds only the mass points of fort.100; the velocity points "
-                "have no legacy values");
-  }
+  check_settings(request);
   return request;
 }
 

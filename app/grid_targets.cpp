@@ -22,7 +22,8 @@ struct RequestFile {
   bool exists = false;
   dev_t dev = 0;
   ino_t ino = 0;
-  std::string name;  // a file not yet there: the name it would have, with its directory resolved
+  std::string name;    // a file not yet there: the name it would have, with its directory resolved
+  bool input = false;  // a configuration file, which may be read more than once
 };
 
 // The name a path would have once made: the real path of the directory it lies in (when that
@@ -56,9 +57,12 @@ bool same(const RequestFile& a, const RequestFile& b) {
 
 std::vector<RequestFile> request_files(const GridRequest& request) {
   std::vector<RequestFile> files;
-  RequestFile input;
-  input.option = "the configuration file " + request.namelist;
-  if (identify(request.namelist, input)) files.push_back(input);
+  for (const std::string& namelist : request.namelists) {
+    RequestFile input;
+    input.option = "the configuration file " + namelist;
+    input.input = true;
+    if (identify(namelist, input)) files.push_back(input);
+  }
   const char* to_stdout = nullptr;
   for (std::size_t k = 0; k < product_count; ++k) {
     if (!request.wanted[k]) continue;
@@ -74,8 +78,8 @@ std::vector<RequestFile> request_files(const GridRequest& request) {
   }
   struct stat st;
   if (to_stdout != nullptr && ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
-    files.push_back(
-        {std::string("--") + to_stdout + " (standard output)", true, st.st_dev, st.st_ino, ""});
+    files.push_back({std::string("--") + to_stdout + " (standard output)", true, st.st_dev,
+                     st.st_ino, "", false});
   }
   return files;
 }
@@ -86,7 +90,7 @@ void refuse_shared_files(const GridRequest& request) {
   const std::vector<RequestFile> files = request_files(request);
   for (std::size_t a = 0; a < files.size(); ++a) {
     for (std::size_t b = a + 1; b < files.size(); ++b) {
-      if (same(files[a], files[b])) {
+      if (!(files[a].input && files[b].input) && same(files[a], files[b])) {
         usage_error(grid_program(),
                     files[a].option + " and " + files[b].option + " are the same file");
       }

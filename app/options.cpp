@@ -19,10 +19,9 @@ std::string option_label(const Option& o) {
   std::string label = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
   label += "--";
   label += o.name;
-  if (o.argument == Argument::required) {
-    label += '=';
-    label += o.value_name != nullptr ? o.value_name : "VALUE";
-  }
+  const std::string value = o.value_name != nullptr ? o.value_name : "VALUE";
+  if (o.argument == Argument::required) label += "=" + value;
+  if (o.argument == Argument::optional) label += "[=" + value + "]";
   return label;
 }
 
@@ -115,11 +114,13 @@ std::vector<Given> parse_command_line(const Program& program, int argc, char** a
   std::vector<struct option> longs;
   std::string shorts;
   for (const Option& o : all) {
-    const int has_arg = o.argument == Argument::required ? required_argument : no_argument;
+    const int has_arg = o.argument == Argument::required   ? required_argument
+                        : o.argument == Argument::optional ? optional_argument
+                                                           : no_argument;
     longs.push_back({o.name, has_arg, nullptr, 0});
     if (o.short_name != 0) {
       shorts += o.short_name;
-      if (has_arg == required_argument) shorts += ':';
+      if (has_arg != no_argument) shorts += has_arg == required_argument ? ":" : "::";
     }
   }
   longs.push_back({nullptr, 0, nullptr, 0});
@@ -154,7 +155,8 @@ std::vector<Given> parse_command_line(const Program& program, int argc, char** a
     if (o->id == help_id) print_and_exit(program, help_text(program));
     if (o->id == version_id)
       print_and_exit(program, std::string(program.name) + " " + version() + "\n");
-    given.push_back({o->id, o->argument == Argument::required && optarg != nullptr ? optarg : ""});
+    const bool valued = o->argument != Argument::none && optarg != nullptr;
+    given.push_back({o->id, valued ? optarg : "", valued});
   }
   if (optind < static_cast<int>(args.size() - 1)) {
     usage_error(program,

@@ -10,13 +10,14 @@
 
 namespace tavik::app {
 
-enum class Argument { none, required };
+// none: --name; required: --name=VALUE or --name VALUE; optional: --name or --name=VALUE.
+enum class Argument { none, required, optional };
 
 // One row of a program's table. Adding an option is adding a row (and handling its id).
 struct Option {
   const char* name;        // long name, without "--"
   char short_name;         // single-letter form, or 0
-  Argument argument;       // whether it takes a value (--name=VALUE or --name VALUE)
+  Argument argument;       // whether it takes a value
   const char* value_name;  // the value's name in the help ("N", "FILE"), or nullptr
   const char* help;        // one line of the help
   int id;                  // what the parse reports for it; help_id and version_id are taken
@@ -37,7 +38,8 @@ struct Program {
 // One option as given, in command-line order.
 struct Given {
   int id;
-  std::string value;  // empty when the option takes none
+  std::string value;       // empty when the option takes none
+  bool has_value = false;  // whether a value was given (an optional one may be left out)
 };
 
 // Parses the options of argv. --help prints the help on standard output and exits 0;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include "geometry/velocity_points.h"
@@ -62,5 +64,16 @@ class Coordinates {
   // WBD + c DLMD: the mass points, the velocity points between them, and the corners of both.
   std::vector<double> sin_tlm_, cos_tlm_;
 };
+
+// The band of rows from J0 computed on a thread of its own while the caller writes the one
+// before; when no thread can be started, computed on the caller's thread when it is needed.
+template <typename Compute, typename BandType>
+std::future<void> compute_ahead(const Compute& compute, int64_t J0, BandType* band) {
+  try {
+    return std::async(std::launch::async, compute, J0, band);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, compute, J0, band);
+  }
+}
 
 }  // namespace tavik::products

@@ -1,6 +1,8 @@
-// The GeoJSON product: the outline's polygons as one Feature with the grid parameters.
+// The GeoJSON product: each domain's outline polygons as a Feature with its grid parameters
+// (and, of several domains, its name).
 #include "products/geojson.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -37,17 +39,44 @@ void append_ring(std::string& out, const Ring& ring) {
 
 }  // namespace
 
-std::string geojson_text(const Grid& grid, Outline which, geometry::PointKind points) {
+namespace {
+
+// A JSON string of any text: quotes, backslashes and control characters escaped.
+void append_string(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// One domain's Feature: its name first when it has one, the six parameters, the outline.
+void append_feature(std::string& out, const Grid& grid, const std::string* name, Outline which,
+                    geometry::PointKind points) {
   const std::vector<Ring> polygons =
       outline_polygons(grid.rotated, ring_of(grid.rotated, which, points));
   const geometry::GridParameters& p = grid.parameters;
-  std::string out = "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",";
-  out += "\"properties\":{\"IM\":" + std::to_string(p.IM);
+  out += "{\"type\":\"Feature\",\"properties\":{";
+  if (name != nullptr) {
+    out += "\"name\":";
+    append_string(out, *name);
+    out += ',';
+  }
+  out += "\"IM\":" + std::to_string(p.IM);
   out += ",\"JM\":" + std::to_string(p.JM);
-  for (const auto& [name, value] : {std::pair{"DLMD", p.DLMD}, std::pair{"DPHD", p.DPHD},
-                                    std::pair{"TLM0D", p.TLM0D}, std::pair{"TPH0D", p.TPH0D}}) {
+  for (const auto& [key, value] : {std::pair{"DLMD", p.DLMD}, std::pair{"DPHD", p.DPHD},
+                                   std::pair{"TLM0D", p.TLM0D}, std::pair{"TPH0D", p.TPH0D}}) {
     out += ",\"";
-    out += name;
+    out += key;
     out += "\":";
     append_real(out, value);
   }
@@ -69,20 +98,50 @@ std::string geojson_text(const Grid& grid, Outline which, geometry::PointKind po
     }
     out += ']';
   }
-  out += "}}]}\n";
-  return out;
+  out += "}}";
 }
 
-bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target) {
-  const std::string problem = outline_problem(grid.rotated, settings.outline, settings.points);
-  if (!problem.empty()) {
-    print_failure(target, "the domain has no outline: " + problem);
-    return false;
+const char* const kHead = "{\"type\":\"FeatureCollection\",\"features\":[";
+const char* const kTail = "]}\n";
+
+// Writes the document, or says why a domain has no outline.
+bool write_document(const std::vector<Domain>& domains, bool named, const Settings& settings,
+                    const std::string& target) {
+  for (const Domain& d : domains) {
+    const std::string problem = outline_problem(d.grid.rotated, settings.outline, settings.points);
+    if (!problem.empty()) {
+      print_failure(target, (named ? "the domain of " + d.name : std::string("the domain")) +
+                                " has no outline: " + problem);
+      return false;
+    }
   }
-  std::string text = geojson_text(grid, settings.outline, settings.points);
+  std::string text = kHead;
+  for (std::size_t k = 0; k < domains.size(); ++k) {
+    if (k != 0) text += ',';
+    append_feature(text, domains[k].grid, named ? &domains[k].name : nullptr, settings.outline,
+                   settings.points);
+  }
+  text += kTail;
   TextFile file(target);
   file.write(text, true);
   return file.close();
+}
+
+}  // namespace
+
+std::string geojson_text(const Grid& grid, Outline which, geometry::PointKind points) {
+  std::string out = kHead;
+  append_feature(out, grid, nullptr, which, points);
+  return out + kTail;
+}
+
+bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target) {
+  return write_document({Domain{grid, ""}}, false, settings, target);
+}
+
+bool write_geojson_domains(const std::vector<Domain>& domains, const Settings& settings,
+                           const std::string& target) {
+  return write_document(domains, true, settings, target);
 }
 
 }  // namespace tavik::products

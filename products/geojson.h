@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "products/product.h"
 
@@ -18,5 +19,10 @@ std::string geojson_text(const Grid& grid, Outline which,
 
 // Writes the document to target ("-": standard output).
 bool write_geojson(const Grid& grid, const Settings& settings, const std::string& target);
+
+// The FeatureCollection of several domains, one Feature each in their order, whose properties
+// start with "name", the domain's name.
+bool write_geojson_domains(const std::vector<Domain>& domains, const Settings& settings,
+                           const std::string& target);
 
 }  // namespace tavik::products

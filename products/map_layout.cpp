@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "geometry/design.h"
 #include "geometry/rotated_grid.h"
 #include "products/outline.h"
 
@@ -111,8 +112,7 @@ double round_step(double at_least) {
 // About five graticule lines across the domain each way; over a pole, a meridian every 30
 // degrees.
 void graticule(MapLayout& m, const geometry::RotatedGrid& g,
-               const std::vector<geometry::RotatedPoint>& ring) {
-  const bool north = contains_pole(g, ring, true), south = contains_pole(g, ring, false);
+               const std::vector<geometry::RotatedPoint>& ring, bool north, bool south) {
   double lat0 = south ? -90.0 : 90.0, lat1 = north ? 90.0 : -90.0, lon0 = 180.0, lon1 = -180.0;
   for (const geometry::RotatedPoint& r : ring) {
     const geometry::GeoPoint p = g.geographic(r);
@@ -137,9 +137,13 @@ std::string map_number(double v) {
   return s;
 }
 
-MapLayout map_layout(const Grid& grid, const Settings& settings) {
-  const geometry::RotatedGrid& g = grid.rotated;
-  const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
+namespace {
+
+// The layout about the rotated origin of frame (the grid's own, or the frame about several
+// domains), for the outline ring (or rings) in that frame, holding the poles as said.
+MapLayout layout_about(const geometry::RotatedGrid& g,
+                       const std::vector<geometry::RotatedPoint>& ring, bool north, bool south,
+                       const Settings& settings) {
   const double reach = reach_of(ring);
   const Azimuthal projection{reach <= kStereographicReach};
   const Box b = map_box(projection, ring);
@@ -152,7 +156,7 @@ MapLayout map_layout(const Grid& grid, const Settings& settings) {
   MapLayout m;
   size_page(m, settings, global ? 1.0 : (b.y1 - b.y0) / (b.x1 - b.x0));
   m.coarse_coast = reach > 40.0;
-  graticule(m, g, ring);
+  graticule(m, g, ring, north, south);
 
   const std::string centre = map_number(g.TLM0D()) + "/" + map_number(g.TPH0D()) + "/";
   if (global) {
@@ -166,6 +170,39 @@ MapLayout map_layout(const Grid& grid, const Settings& settings) {
     m.region = map_number(ll.lon) + "/" + map_number(ll.lat) + "/" + map_number(ur.lon) + "/" +
                map_number(ur.lat) + "+r";
   }
+  return m;
+}
+
+}  // namespace
+
+MapLayout map_layout(const Grid& grid, const Settings& settings) {
+  const geometry::RotatedGrid& g = grid.rotated;
+  const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
+  return layout_about(g, ring, contains_pole(g, ring, true), contains_pole(g, ring, false),
+                      settings);
+}
+
+MapLayout map_layout(const std::vector<Domain>& domains, const Settings& settings) {
+  if (domains.size() == 1) return map_layout(domains.front().grid, settings);
+  // Every outline in geographic coordinates; the map is drawn about the frame that has them
+  // all in its middle, as a designed grid's frame has its area.
+  std::vector<geometry::GeoPoint> all;
+  bool north = false, south = false;
+  for (const Domain& d : domains) {
+    const geometry::RotatedGrid& g = d.grid.rotated;
+    const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
+    north = north || contains_pole(g, ring, true);
+    south = south || contains_pole(g, ring, false);
+    for (const geometry::RotatedPoint& r : ring) all.push_back(g.geographic(r));
+  }
+  geometry::GridParameters p = domains.front().grid.parameters;
+  geometry::centre_of(all, 0.0, p.TLM0D, p.TPH0D);
+  const geometry::RotatedGrid frame(p);
+  std::vector<geometry::RotatedPoint> ring;
+  for (const geometry::GeoPoint& q : all) ring.push_back(frame.rotated(q.lat, q.lon));
+  MapLayout m = layout_about(frame, ring, north, south, settings);
+  for (const Domain& d : domains)
+    m.labels.push_back(d.grid.rotated.mass_point_geographic(1, d.grid.parameters.JM));
   return m;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "geometry/rotated_grid.h"
 #include "products/product.h"
 
 namespace tavik::products {
@@ -23,6 +25,9 @@ struct MapLayout {
   double lon_step = 0.0, lat_step = 0.0;  // graticule, degrees
   double scale = 1.0;                     // fonts and pens relative to a picture 6 inches wide
   bool coarse_coast = false;  // the crude coastline, for domains too large for the low one
+  // Of several domains, where each one's name goes: its north-west corner, the mass point
+  // (1, JM), the name below and right of it.
+  std::vector<geometry::GeoPoint> labels;
 };
 
 // The default width of the picture, pixels.
@@ -31,6 +36,11 @@ inline constexpr int kDefaultPlotWidth = 900;
 // The layout for the grid at settings.plot_width (0: the default). Needs
 // outline_problem(grid.rotated, settings.outline, settings.points) == "".
 MapLayout map_layout(const Grid& grid, const Settings& settings);
+
+// The layout of several domains on one map: the projection about the middle of them all (as
+// geometry::centre_of finds it), the box covering every outline. One domain's is the one
+// grid's.
+MapLayout map_layout(const std::vector<Domain>& domains, const Settings& settings);
 
 // A number as GMT's arguments and data take it: ten decimals at most, without trailing zeros
 // ("5.1", "-97", "0").

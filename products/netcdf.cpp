@@ -5,9 +5,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <future>
 #include <system_error>
 #include <vector>
@@ -22,23 +20,12 @@ namespace tavik::products {
 namespace {
 
 using netcdf::check;
+using netcdf::chunk_shape;
+using netcdf::define_chunked;
+using netcdf::define_globals;
+using netcdf::define_rotated_pole;
 using netcdf::double_attribute;
 using netcdf::text_attribute;
-
-// The chunk shape: what the command line gave, else whole rows (at most 2^18 points across)
-// and about 2^18 points per chunk, which keeps each chunk of the bounds near 8 MiB.
-void chunk_shape(const Grid& grid, const Settings& settings, std::size_t& rows,
-                 std::size_t& columns) {
-  const auto IM = static_cast<std::size_t>(grid.parameters.IM);
-  const auto JM = static_cast<std::size_t>(grid.parameters.JM);
-  constexpr std::size_t points = 1 << 18;
-  columns = settings.chunk_columns > 0 ? static_cast<std::size_t>(settings.chunk_columns)
-                                       : std::min(IM, points);
-  rows = settings.chunk_rows > 0 ? static_cast<std::size_t>(settings.chunk_rows)
-                                 : std::max<std::size_t>(1, points / columns);
-  columns = std::min(columns, IM);
-  rows = std::min(rows, JM);
-}
 
 struct Variables {
   int lat, lon, lat_bnds = -1, lon_bnds = -1, I, J, alpha = -1, cell_area = -1;
@@ -87,18 +74,14 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   const int yx[2] = {y, x};
   const int yxv[3] = {y, x, nv};
   std::size_t chunk_rows, chunk_columns;
-  chunk_shape(grid, settings, chunk_rows, chunk_columns);
+  chunk_shape(static_cast<std::size_t>(p.JM), static_cast<std::size_t>(p.IM), settings, chunk_rows,
+              chunk_columns);
   const std::size_t chunk2[2] = {chunk_rows, chunk_columns};
   const std::size_t chunk3[3] = {chunk_rows, chunk_columns, 4};
 
   auto variable = [&](const char* name, nc_type type, int rank) {
-    int id;
-    check(nc_def_var(ncid, name, type, rank, rank == 3 ? yxv : yx, &id), name);
-    check(nc_def_var_chunking(ncid, id, NC_CHUNKED, rank == 3 ? chunk3 : chunk2), name);
-    if (settings.deflate_level > 0) {
-      check(nc_def_var_deflate(ncid, id, 1, 1, settings.deflate_level), name);
-    }
-    return id;
+    return define_chunked(ncid, name, type, rank, rank == 3 ? yxv : yx, rank == 3 ? chunk3 : chunk2,
+                          settings);
   };
 
   Variables v;
@@ -125,15 +108,7 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
     v.lon_bnds = variable("lon_bnds", NC_DOUBLE, 3);
   }
 
-  // CF's grid mapping of a rotated pole, under the names CF gives its attributes.
-  int pole_var;
-  check(nc_def_var(ncid, "rotated_pole", NC_INT, 0, nullptr, &pole_var), "rotated_pole");
-  const RotatedPole pole = rotated_pole(grid);
-  text_attribute(ncid, pole_var, "grid_mapping_name", "rotated_latitude_longitude");
-  double_attribute(ncid, pole_var, "grid_north_pole_latitude", pole.grid_north_pole_latitude);
-  double_attribute(ncid, pole_var, "grid_north_pole_longitude", pole.grid_north_pole_longitude);
-  double_attribute(ncid, pole_var, "north_pole_grid_longitude", pole.north_pole_grid_longitude);
-  double_attribute(ncid, pole_var, "earth_radius", earth_radius);
+  define_rotated_pole(ncid, grid);
 
   v.I = variable("I", NC_INT, 2);
   text_attribute(ncid, v.I, "long_name", "index I of the " + point + " within its row");
@@ -150,19 +125,8 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
     area_attributes(ncid, v.cell_area);
   }
 
-  text_attribute(ncid, NC_GLOBAL, "Conventions", "CF-1.8");
-  text_attribute(ncid, NC_GLOBAL, "title", point + "s of a rotated latitude-longitude E grid");
-  text_attribute(ncid, NC_GLOBAL, "source", settings.source);
-  text_attribute(ncid, NC_GLOBAL, "coordinate_values",
-                 settings.values == Values::legacy
-                     ? "legacy: the single-precision values of the fort.100 records"
-                     : "double: double-precision rotated-pole transform");
-  check(nc_put_att_int(ncid, NC_GLOBAL, "IM", NC_INT, 1, &p.IM), "IM");
-  check(nc_put_att_int(ncid, NC_GLOBAL, "JM", NC_INT, 1, &p.JM), "JM");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "DLMD", NC_FLOAT, 1, &p.DLMD), "DLMD");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "DPHD", NC_FLOAT, 1, &p.DPHD), "DPHD");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "TLM0D", NC_FLOAT, 1, &p.TLM0D), "TLM0D");
-  check(nc_put_att_float(ncid, NC_GLOBAL, "TPH0D", NC_FLOAT, 1, &p.TPH0D), "TPH0D");
+  define_globals(ncid, grid, settings, "CF-1.8",
+                 (point + "s of a rotated latitude-longitude E grid").c_str());
   return v;
 }
 
@@ -198,21 +162,11 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
   }
 }
 
-// The band computed on a thread of its own while the current one is written; when no thread
-// can be started, computed on this one when it is needed.
-template <typename Compute>
-std::future<void> ahead(const Compute& compute, int64_t J0, Band* band) {
-  try {
-    return std::async(std::launch::async, compute, J0, band);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, compute, J0, band);
-  }
-}
-
 void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   std::size_t chunk_rows, chunk_columns;
-  chunk_shape(grid, settings, chunk_rows, chunk_columns);
+  chunk_shape(static_cast<std::size_t>(JM), static_cast<std::size_t>(IM), settings, chunk_rows,
+              chunk_columns);
   // Bands of whole chunk rows, so that every chunk is written whole, once; the next band is
   // computed while the library writes the current one.
   const Coordinates coordinates(grid, settings.values, settings.points,
@@ -227,11 +181,11 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
   auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
     coordinates.fill(J0, band_rows, *band);
   };
-  std::future<void> next = ahead(compute, int64_t{1}, &bands[0]);
+  std::future<void> next = compute_ahead(compute, int64_t{1}, &bands[0]);
   int current = 0;
   for (int64_t J0 = 1; J0 <= JM; J0 += band_rows, current ^= 1) {
     next.get();
-    if (J0 + band_rows <= JM) next = ahead(compute, J0 + band_rows, &bands[current ^ 1]);
+    if (J0 + band_rows <= JM) next = compute_ahead(compute, J0 + band_rows, &bands[current ^ 1]);
     write_band(ncid, v, bands[current], IM, settings.bounds, index, scratch);
     count.written((J0 - 1 + bands[current].rows) * IM);
   }

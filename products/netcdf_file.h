@@ -1,13 +1,17 @@
 // A NetCDF-4 product's file: created through a ProductFile (a temporary beside the target,
 // renamed over it once the library has closed it whole), and the failure of a library call as
-// an exception that ends the product with the library's message, and attributes. Every
-// NetCDF-writing product (the CF grid file, the SCRIP grid file) writes its file through
-// write_file.
+// an exception that ends the product with the library's message, and what the NetCDF products
+// define alike: attributes, chunked variables, the rotated pole, the global attributes. Every
+// NetCDF-writing product (the CF grid file in either layout, the SCRIP grid file) writes its
+// file through write_file.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
+
+#include "products/product.h"
 
 namespace tavik::products::netcdf {
 
@@ -21,6 +25,26 @@ void check(int status, const char* what);
 
 void text_attribute(int ncid, int var, const char* name, const std::string& value);
 void double_attribute(int ncid, int var, const char* name, double value);
+
+// The chunk shape of a variable of rows x columns points: what the command line gave, else whole
+// rows (at most 2^18 points across) and about 2^18 points per chunk, which keeps each chunk of
+// the bounds near 8 MiB.
+void chunk_shape(std::size_t rows, std::size_t columns, const Settings& settings,
+                 std::size_t& chunk_rows, std::size_t& chunk_columns);
+
+// A variable on dims (rank 2 or 3, its last dimension 4 for rank 3) in chunks of the given
+// shape, deflated at the settings' level; returns its id.
+int define_chunked(int ncid, const char* name, int type, int rank, const int* dims,
+                   const std::size_t* chunks, const Settings& settings);
+
+// The scalar variable rotated_pole: CF's grid mapping of the rotated pole, under the names CF
+// gives its attributes; returns its id.
+int define_rotated_pole(int ncid, const Grid& grid);
+
+// The global attributes: Conventions, title, source, which coordinate values, and the six
+// parameters in their namelist types.
+void define_globals(int ncid, const Grid& grid, const Settings& settings, const char* conventions,
+                    const char* title);
 
 // Creates a NetCDF-4 file for target, hands its id to body (which defines and writes
 // everything, throwing a Failure when a call fails), closes it and puts it under the target's

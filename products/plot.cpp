@@ -114,14 +114,40 @@ bool deliver(const std::string& picture, const std::string& target) {
   return file.close();
 }
 
-// The files GMT reads, in dir.
+// How one domain is drawn: the colours of its lines of mass points, its outline and its centre.
+struct Style {
+  std::string lines, outline, centre;
+};
+
+// One domain in the colours of today's picture; several each in a colour of their own, their
+// lines of mass points in a lighter shade of it, every one in the first again after the last.
+Style style_of(std::size_t k, std::size_t domains) {
+  if (domains == 1) return {"120/150/205", "255/0/0", "0/60/220"};
+  static const int colours[][3] = {{255, 0, 0},   {0, 150, 0},   {0, 0, 230},  {220, 0, 220},
+                                   {255, 140, 0}, {0, 170, 170}, {140, 70, 0}, {110, 0, 180}};
+  const int* c = colours[k % (sizeof colours / sizeof colours[0])];
+  auto rgb = [](int r, int g, int b) {
+    return std::to_string(r) + "/" + std::to_string(g) + "/" + std::to_string(b);
+  };
+  auto lighter = [](int v) { return v + (255 - v) * 6 / 10; };
+  return {rgb(lighter(c[0]), lighter(c[1]), lighter(c[2])), rgb(c[0], c[1], c[2]),
+          rgb(c[0], c[1], c[2])};
+}
+
+// The files GMT reads, in dir: the picture's background, and for each domain its lines of mass
+// points, its outline, its centre and (of several domains) its name.
 struct DataFiles {
-  std::string canvas, lines, outline, centre;
-  explicit DataFiles(const std::string& dir)
-      : canvas(dir + "/canvas.txt"),
-        lines(dir + "/lines.txt"),
-        outline(dir + "/outline.txt"),
-        centre(dir + "/centre.txt") {}
+  std::string canvas;
+  std::vector<std::string> lines, outline, centre, label;
+  DataFiles(const std::string& dir, std::size_t domains) : canvas(dir + "/canvas.txt") {
+    for (std::size_t k = 0; k < domains; ++k) {
+      const std::string n = domains == 1 ? "" : std::to_string(k);
+      lines.push_back(dir + "/lines" + n + ".txt");
+      outline.push_back(dir + "/outline" + n + ".txt");
+      centre.push_back(dir + "/centre" + n + ".txt");
+      label.push_back(dir + "/label" + n + ".txt");
+    }
+  }
 };
 
 // Every n-th row and column of the points asked for, n chosen so that about 20 of each show; a
@@ -149,20 +175,43 @@ std::string grid_lines(const geometry::RotatedGrid& g, geometry::PointKind kind)
   return l.text;
 }
 
-// The data, as text files GMT reads: the picture's background, the lines of points, the
-// outline and the centre.
-bool write_data(const geometry::RotatedGrid& g, Outline outline, geometry::PointKind kind,
-                const MapLayout& m, const DataFiles& files) {
+// A name as GMT's text draws it as it stands: '@' (its escape) doubled, control characters
+// shown as '?'.
+std::string gmt_text(const std::string& name) {
+  std::string t;
+  for (const char c : name) {
+    if (c == '@') t += '@';
+    t += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  }
+  return t;
+}
+
+// The data, as text files GMT reads: the picture's background, and each domain's lines of
+// points, outline, centre and name.
+bool write_data(const std::vector<Domain>& domains, const Settings& settings, const MapLayout& m,
+                const DataFiles& files) {
   const std::string W = map_number(m.width), H = map_number(m.height);
   const std::string canvas = "0 0\n" + W + " 0\n" + W + " " + H + "\n0 " + H + "\n";
-  Lines o;
-  const std::vector<geometry::RotatedPoint> ring = ring_of(g, outline, kind);
-  for (const geometry::RotatedPoint& r : ring) o.point(g.geographic(r));
-  o.point(g.geographic(ring.front()));
-  Lines x;
-  x.point({g.TPH0D(), g.TLM0D()});
-  return save(files.canvas, canvas) && save(files.lines, grid_lines(g, kind)) &&
-         save(files.outline, o.text) && save(files.centre, x.text);
+  if (!save(files.canvas, canvas)) return false;
+  for (std::size_t k = 0; k < domains.size(); ++k) {
+    const geometry::RotatedGrid& g = domains[k].grid.rotated;
+    Lines o;
+    const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
+    for (const geometry::RotatedPoint& r : ring) o.point(g.geographic(r));
+    o.point(g.geographic(ring.front()));
+    Lines x;
+    x.point({g.TPH0D(), g.TLM0D()});
+    if (!save(files.lines[k], grid_lines(g, settings.points)) || !save(files.outline[k], o.text) ||
+        !save(files.centre[k], x.text))
+      return false;
+    if (k < m.labels.size()) {
+      Lines at;
+      at.point(m.labels[k]);
+      at.text.back() = ' ';
+      if (!save(files.label[k], at.text + gmt_text(domains[k].name) + "\n")) return false;
+    }
+  }
+  return true;
 }
 
 // The title's size in points: 13 on a picture 6 inches wide, smaller when it would pass the
@@ -225,23 +274,37 @@ bool draw_map(const std::string& heading, const MapLayout& m, const std::string&
             {R, J, "-Bxa" + map_number(m.lon_step) + "g" + map_number(m.lon_step),
              "-Bya" + map_number(m.lat_step) + "g" + map_number(m.lat_step), "-B+t" + heading}))
     return false;
-  if (!call("plot", {R, J, "-W" + points(0.4) + ",120/150/205", files.lines}) ||
-      !call("plot", {R, J, "-W" + points(1.3) + ",255/0/0", files.outline}) ||
-      !call("plot", {R, J, "-Sa" + map_number(0.2 * m.scale) + "i", "-G0/60/220",
-                     "-W" + points(0.5) + ",black", files.centre}))
-    return false;
+  const std::size_t n = files.lines.size();
+  for (std::size_t k = 0; k < n; ++k)
+    if (!call("plot", {R, J, "-W" + points(0.4) + "," + style_of(k, n).lines, files.lines[k]}))
+      return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (!call("plot", {R, J, "-W" + points(1.3) + "," + style_of(k, n).outline, files.outline[k]}))
+      return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (!call("plot", {R, J, "-Sa" + map_number(0.2 * m.scale) + "i", "-G" + style_of(k, n).centre,
+                       "-W" + points(0.5) + ",black", files.centre[k]}))
+      return false;
+  for (std::size_t k = 0; k < m.labels.size(); ++k)
+    if (!call("text",
+              {R, J, "-F+f" + points(9) + ",Helvetica-Bold," + style_of(k, n).outline + "+jTL",
+               "-D" + points(4) + "/-" + points(4), files.label[k]}))
+      return false;
   return call("end", {});
 }
 
-bool draw(const Grid& grid, Outline outline, geometry::PointKind kind, const MapLayout& m,
+bool draw(const std::vector<Domain>& domains, const Settings& settings, const MapLayout& m,
           const std::string& dir, bool pdf) {
-  const DataFiles files(dir);
-  if (!write_data(grid.rotated, outline, kind, m, files)) {
+  const DataFiles files(dir, domains.size());
+  if (!write_data(domains, settings, m, files)) {
     gmt_messages = std::string("cannot write in ") + dir + ": " + std::strerror(errno) + "\n";
     return false;
   }
   gmt_messages.clear();
-  return draw_map(title(grid.parameters, kind), m, dir, files, pdf);
+  const std::string heading = domains.size() == 1
+                                  ? title(domains.front().grid.parameters, settings.points)
+                                  : std::to_string(domains.size()) + " domains";
+  return draw_map(heading, m, dir, files, pdf);
 }
 
 }  // namespace
@@ -258,10 +321,18 @@ extern "C" const char* __lsan_default_options() {
 #endif
 
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target) {
-  const std::string problem = outline_problem(grid.rotated, settings.outline, settings.points);
-  if (!problem.empty()) {
-    print_failure(target, "the domain has no outline to draw: " + problem);
-    return false;
+  return write_plot_domains({Domain{grid, ""}}, settings, target);
+}
+
+bool write_plot_domains(const std::vector<Domain>& domains, const Settings& settings,
+                        const std::string& target) {
+  for (const Domain& d : domains) {
+    const std::string problem = outline_problem(d.grid.rotated, settings.outline, settings.points);
+    if (!problem.empty()) {
+      print_failure(target, (domains.size() > 1 ? "the domain of " + d.name : "the domain") +
+                                " has no outline to draw: " + problem);
+      return false;
+    }
   }
   const bool pdf = plot_is_pdf(target);
   const std::string dir = make_work_directory();
@@ -284,8 +355,8 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
     former.push_back({v != nullptr ? v : "", v != nullptr});
     ::setenv(name, std::strcmp(name, "GMT_SESSION_NAME") == 0 ? "tavik" : dir.c_str(), 1);
   }
-  const MapLayout m = map_layout(grid, settings);
-  bool ok = draw(grid, settings.outline, settings.points, m, dir, pdf);
+  const MapLayout m = map_layout(domains, settings);
+  bool ok = draw(domains, settings, m, dir, pdf);
   if (!ok) {
     print_failure(target, "GMT could not draw the map");
     std::fputs(gmt_messages.c_str(), stderr);
@@ -307,6 +378,6 @@ bool write_plot(const Grid& grid, const Settings& settings, const std::string& t
 }  // namespace tavik::products
 
 // The module's entry, which tavik-grid looks up by this name (products::kPlotEntry).
-extern "C" tavik::products::Writer tavik_plot_writer() {
-  return &tavik::products::write_plot;
+extern "C" tavik::products::DomainsWriter tavik_plot_writer() {
+  return &tavik::products::write_plot_domains;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "products/product.h"
 
@@ -16,5 +17,12 @@ namespace tavik::products {
 // temporary directory under names of its own; the picture is copied to target afterwards, so
 // the name given never reaches GMT or a shell.
 bool write_plot(const Grid& grid, const Settings& settings, const std::string& target);
+
+// The picture of several domains on one map, the box covering them all: each outline in a
+// colour of its own, its lines of mass points in a lighter shade, its centre a star of its
+// colour, its name (the configuration file's) in its colour below and right of its north-west
+// corner; the title counts the domains. One domain is drawn as write_plot draws it.
+bool write_plot_domains(const std::vector<Domain>& domains, const Settings& settings,
+                        const std::string& target);
 
 }  // namespace tavik::products

@@ -44,7 +44,8 @@ std::string module_path() {
 }
 
 // Loads the module and draws; the report says why when it cannot be loaded.
-bool draw_here(const Grid& grid, const Settings& settings, const std::string& target) {
+bool draw_here(const std::vector<Domain>& domains, const Settings& settings,
+               const std::string& target) {
   // The BLAS GMT links would start a thread per processor as it loads; a map needs none.
   ::setenv("OPENBLAS_NUM_THREADS", "1", 1);
   const std::string path = module_path();
@@ -54,13 +55,13 @@ bool draw_here(const Grid& grid, const Settings& settings, const std::string& ta
                   std::string("the picture writer cannot be loaded: ") + ::dlerror());
     return false;
   }
-  using Entry = Writer (*)();
+  using Entry = DomainsWriter (*)();
   const auto entry = reinterpret_cast<Entry>(::dlsym(module, kPlotEntry));
   if (entry == nullptr) {
     print_failure(label_of(target), path + " is no picture writer: " + ::dlerror());
     return false;
   }
-  return entry()(grid, settings, target);
+  return entry()(domains, settings, target);
 }
 #endif
 
@@ -80,7 +81,8 @@ bool plot_available() {
   return false;
 }
 
-bool write_plot_in_child(const Grid&, const Settings&, const std::string& target) {
+bool write_plot_domains_in_child(const std::vector<Domain>&, const Settings&,
+                                 const std::string& target) {
   print_failure(label_of(target), "pictures are not available: built without GMT");
   return false;
 }
@@ -91,11 +93,16 @@ bool plot_available() {
   return true;
 }
 
-bool write_plot_in_child(const Grid& grid, const Settings& settings, const std::string& target) {
-  return in_child_process([&] { return draw_here(grid, settings, target); }, label_of(target),
+bool write_plot_domains_in_child(const std::vector<Domain>& domains, const Settings& settings,
+                                 const std::string& target) {
+  return in_child_process([&] { return draw_here(domains, settings, target); }, label_of(target),
                           "the picture writer");
 }
 
 #endif
+
+bool write_plot_in_child(const Grid& grid, const Settings& settings, const std::string& target) {
+  return write_plot_domains_in_child({Domain{grid, ""}}, settings, target);
+}
 
 }  // namespace tavik::products

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "products/product.h"
 
@@ -28,7 +29,12 @@ bool plot_available();
 // of the picture.
 bool write_plot_in_child(const Grid& grid, const Settings& settings, const std::string& target);
 
-// The name of the picture writer's entry in the module: a function that returns write_plot.
+// The same for several domains on one map: write_plot_domains of the picture writer.
+bool write_plot_domains_in_child(const std::vector<Domain>& domains, const Settings& settings,
+                                 const std::string& target);
+
+// The name of the picture writer's entry in the module: a function that returns
+// write_plot_domains (one domain is drawn as write_plot draws it).
 inline constexpr const char* kPlotEntry = "tavik_plot_writer";
 
 }  // namespace tavik::products

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "geometry/parameters.h"
 #include "geometry/rotated_grid.h"
@@ -21,6 +22,14 @@ enum class Values { exact_double, legacy };
 // of fort.110.
 enum class Outline { cells, points };
 
+// Which forms of the grid's CRS --crs prints: the CF, PROJ and cartopy forms under their
+// headings (standard), one form alone, or every form under its heading (all).
+enum class CrsForm { standard, cf, proj, cartopy, wkt, grib2, all };
+
+// How the NetCDF file holds the grid: its IM x JM mass points, or the regular rotated lattice of
+// 2 IM x JM mass and velocity points.
+enum class Layout { mass, filled };
+
 // What the command line settles for every product; each form reads what concerns it.
 struct Settings {
   Values values = Values::exact_double;
@@ -35,6 +44,8 @@ struct Settings {
   int plot_width = 0;              // picture width in pixels; 0: the writer's default
   Outline outline = Outline::cells;
   std::string source;  // the writing program and its version, "tavik-grid X.Y.Z"
+  CrsForm crs_form = CrsForm::standard;
+  Layout layout = Layout::mass;
 };
 
 struct Grid {
@@ -43,9 +54,24 @@ struct Grid {
   explicit Grid(const geometry::GridParameters& p) : parameters(p), rotated(p) {}
 };
 
+// A grid and the name it is shown under (its configuration file's), for the products that show
+// several domains at once.
+struct Domain {
+  Grid grid;
+  std::string name;
+};
+
 // Writes one product of the grid to target ("-": standard output, for the forms that allow
 // it). On failure it says why on standard error, names or removes what it left behind, and
 // returns false.
 using Writer = bool (*)(const Grid& grid, const Settings& settings, const std::string& target);
+
+// The same for the products that take several domains at once (the outline, the picture).
+using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
+                               const std::string& target);
+
+// The same for a product that shows every domain in one file.
+using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
+                               const std::string& target);
 
 }  // namespace tavik::products

@@ -47,13 +47,14 @@ std::string reached_name(const std::string& target) {
   return name;
 }
 
-ProductFile::ProductFile(const std::string& target)
-    : label_(target == "-" ? "standard output" : target) {
+ProductFile::ProductFile(const std::string& target, Existing existing)
+    : label_(target == "-" ? "standard output" : target), keep_(existing == Existing::keep) {
   if (target == "-") {
     fd_ = STDOUT_FILENO;
     path_ = "/dev/stdout";
     return;
   }
+  if (keep_ && refuse_existing(target)) return;
   struct stat st;
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     open_stream(target);
@@ -64,6 +65,15 @@ ProductFile::ProductFile(const std::string& target)
 
 ProductFile::~ProductFile() {
   discard();
+}
+
+// With Existing::keep, a name at which anything stands (a file, a FIFO, a device, a symbolic
+// link even to nothing) is refused.
+bool ProductFile::refuse_existing(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) return false;
+  why_ = "the file exists and is kept (--force replaces it)";
+  return true;
 }
 
 // A FIFO or a device: opened for writing as it is, like a shell's redirection (an open of a
@@ -86,7 +96,7 @@ void ProductFile::open_stream(const std::string& name) {
 }
 
 void ProductFile::open_temporary(const std::string& target) {
-  destination_ = reached_name(target);
+  destination_ = keep_ ? target : reached_name(target);
   struct stat st;
   existed_ = ::stat(destination_.c_str(), &st) == 0;
   if (existed_) {
@@ -131,7 +141,10 @@ bool ProductFile::commit() {
   const int mode_error = errno;
   if (::close(fd) != 0) return fail(reason(errno));
   if (!moded) return fail(reason(mode_error));
-  if (!rename_temporary(path_, destination_)) return fail(reason(errno));
+  if (keep_ ? !link_temporary(path_, destination_) : !rename_temporary(path_, destination_)) {
+    return fail(errno == EEXIST ? "the file exists and is kept (--force replaces it)"
+                                : reason(errno));
+  }
   path_.clear();
   destination_.clear();
   return true;

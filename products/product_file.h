@@ -10,13 +10,18 @@
 
 namespace tavik::products {
 
+// What becomes of a file already at the target: replaced, or kept, the product then refused
+// (the product is put only where no file is: linked to the name at the end, which fails where
+// any file stands, so that no other writer's file between the test and the end is lost).
+enum class Existing { replace, keep };
+
 class ProductFile {
  public:
   // Opens target for writing: a temporary file in the directory of the file the name reaches
   // (through symbolic links), created with O_EXCL under an unpredictable name, or the stream
-  // itself. An existing regular target must be writable by this process. On failure ok() is
-  // false and fail() reports why.
-  explicit ProductFile(const std::string& target);
+  // itself. An existing regular target must be writable by this process; with Existing::keep
+  // no file may stand at the name. On failure ok() is false and fail() reports why.
+  explicit ProductFile(const std::string& target, Existing existing = Existing::replace);
   // Removes the temporary unless it was renamed over the target.
   ~ProductFile();
   ProductFile(const ProductFile&) = delete;
@@ -32,8 +37,8 @@ class ProductFile {
 
   // Once everything is written (and a library writing by name has closed the file): closes it
   // and renames the temporary over the target, with the target's permissions and owner when
-  // it existed and the umask's permissions otherwise. A failure is reported as fail() reports
-  // it; true on success.
+  // it existed and the umask's permissions otherwise (with Existing::keep: links it to the name,
+  // which must still be free). A failure is reported as fail() reports it; true on success.
   bool commit();
   // Removes the temporary, if any, and reports "PROGRAM: TARGET: WHY" (why: the reason the
   // open failed, when empty); always false.
@@ -42,6 +47,7 @@ class ProductFile {
  private:
   void open_stream(const std::string& name);
   void open_temporary(const std::string& target);
+  bool refuse_existing(const std::string& target);
   void discard();
 
   std::string label_;
@@ -50,6 +56,7 @@ class ProductFile {
   int fd_ = -1;
   bool owned_ = false;    // the descriptor is closed at the end (not standard output's)
   bool existed_ = false;  // the target was a file already
+  bool keep_ = false;     // an existing file is kept: the product only where none stands
   mode_t mode_ = 0;       // the permissions the product gets
   uid_t uid_ = 0;         // the former file's owner and group
   gid_t gid_ = 0;

@@ -116,6 +116,16 @@ bool rename_temporary(const std::string& path, const std::string& destination) {
   return true;
 }
 
+bool link_temporary(const std::string& path, const std::string& destination) {
+  const SignalsHeld held;
+  if (::link(path.c_str(), destination.c_str()) != 0) return false;
+  if (Slot* s = slot_of(path)) {
+    ::unlink(s->path);
+    s->used.store(false);
+  }
+  return true;
+}
+
 void remove_temporary(const std::string& path) {
   const SignalsHeld held;
   if (Slot* s = slot_of(path)) {

@@ -18,6 +18,12 @@ int create_temporary(std::string& path_template);
 // (the temporary then stays registered).
 bool rename_temporary(const std::string& path, const std::string& destination);
 
+// Links the registered temporary to destination, a name that must not exist yet (link fails
+// with EEXIST where anything stands, even a dangling symbolic link, so that no file made
+// meanwhile is lost), then removes the temporary's own name and forgets it; false with errno
+// set (the temporary then stays registered).
+bool link_temporary(const std::string& path, const std::string& destination);
+
 // Removes the registered temporary and forgets it.
 void remove_temporary(const std::string& path);
 

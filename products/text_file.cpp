@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kFlushAt = 1 << 20;
 }
 
-TextFile::TextFile(const std::string& target) : file_(target) {}
+TextFile::TextFile(const std::string& target, Existing existing) : file_(target, existing) {}
 
 void TextFile::write(std::string& text, bool force) {
   if (!force && text.size() < kFlushAt) return;

@@ -11,7 +11,7 @@ namespace tavik::products {
 
 class TextFile {
  public:
-  explicit TextFile(const std::string& target);
+  explicit TextFile(const std::string& target, Existing existing = Existing::replace);
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 

@@ -3,11 +3,12 @@
 # Usage: scripts/install-deps.sh [build|test]
 # tavik needs only the compiler and CMake; tavik-grid also needs the netCDF C library, left out
 # with TAVIK_GRID=OFF in the environment. The tests read the grid products back with the netCDF
-# tools, CDO, NCO's ncremap, GDAL, PROJ, cartopy and the Python clients of examples/clients
-# (xarray, pyproj, GDAL's and shapely's modules); the PROJ library is the geometry's oracle, the
-# tools check the files, the CRS and the remapping weights. tavik-grid draws its map picture
-# with GMT when the build finds it; the tests install it (coastlines and borders from
-# gmt-gshhg-low and gmt-dcw, PNG through Ghostscript) and read the picture back with libpng.
+# tools, CDO, NCO's ncremap, GDAL, PROJ, cartopy, ecCodes' GRIB tools and the Python clients of
+# examples/clients (xarray, pyproj, GDAL's and shapely's modules); the PROJ library is the
+# geometry's oracle, the tools check the files, the CRS and the remapping weights. tavik-grid
+# draws its map picture with GMT when the build finds it; the tests install it (coastlines and
+# borders from gmt-gshhg-low and gmt-dcw, PNG through Ghostscript) and read the picture back
+# with libpng.
 set -euo pipefail
 what=${1:-test}
 need=()
@@ -23,6 +24,7 @@ if [ "$what" = test ]; then
     # The example scripts of examples/clients, which the tests run: the Python clients.
     pkgs+=(python3-numpy python3-scipy python3-netcdf4 python3-xarray python3-pyproj)
     pkgs+=(python3-gdal python3-shapely)
+    pkgs+=(libeccodes-tools)
     pkgs+=(libgmt-dev gmt gmt-gshhg-low gmt-dcw ghostscript libpng-dev)
   fi
 fi

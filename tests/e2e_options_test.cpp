@@ -371,12 +371,13 @@ std::map<std::string, std::string> man_items(const std::vector<std::string>& sec
   return items;
 }
 
-// "-n, --namelist=FILE", "--progress": an option as the manual page's items and the help
-// name it.
+// "-n, --namelist=FILE", "--progress", "--crs[=FORM]": an option as the manual page's items and
+// the help name it.
 std::string tag_of(const tavik::app::Option& o) {
   std::string tag = o.short_name != 0 ? std::string("-") + o.short_name + ", " : "";
   tag += std::string("--") + o.name;
   if (o.argument == tavik::app::Argument::required) tag += std::string("=") + o.value_name;
+  if (o.argument == tavik::app::Argument::optional) tag += std::string("[=") + o.value_name + "]";
   return tag;
 }
 

@@ -311,9 +311,8 @@ TEST_P(GeoJsonCovers, EveryCellInsideTheCellsOutline) {
 }
 
 // With --points=velocity and --outline=points the outline is the ring of velocity points: still
-// valid and
-// anticlockwise, and every vertex a velocity point of the ring as PROJ places it (or a point of
-// a cut or of the map's edge over a pole), every such point a vertex.
+// valid and anticlockwise, and every vertex a velocity point of the ring as PROJ places it (or a
+// point of a cut or of the map's edge over a pole), every such point a vertex.
 TEST(GeoJson, VelocityPointsGiveTheirOwnRing) {
   TAVIK_NEED_TOOL("ogrinfo");
   TAVIK_NEED_TOOL("cs2cs");
@@ -340,6 +339,73 @@ TEST(GeoJson, VelocityPointsGiveTheirOwnRing) {
               std::string::npos)
         << name;
   }
+}
+
+// Several -n files: a FeatureCollection of one valid Feature per domain, in their order, named
+// by their files, each with the geometry the domain has alone; a domain without an outline is
+// named in the report.
+TEST(GeoJson, SeveralDomainsAreFeaturesOfOneCollection) {
+  TAVIK_NEED_TOOL("ogrinfo");
+  const std::vector<Case>& all = outline_test::cases();
+  const Case* chosen[] = {&all[0], &all[1], &all[4]};  // example, antimeridian, south pole
+  std::string summary, sql;
+  std::vector<std::string> alone;
+  RunOptions o = grid_options({"--geojson=all.geojson"}, std::nullopt);
+  for (const Case* c : chosen) {
+    o.args.push_back("-n");
+    o.args.push_back(std::string(c->name) + " domain.nl");
+  }
+  o.prepare = [&](const std::string& dir) {
+    for (const Case* c : chosen)
+      tavik_test::write_file(dir + "/" + c->name + " domain.nl", c->namelist());
+  };
+  o.inspect = [&](const std::string& dir) {
+    const std::string file = "'" + dir + "/all.geojson'";
+    summary = outline_test::capture("ogrinfo -ro -al -so " + file);
+    sql = outline_test::capture(
+        "ogrinfo -ro -q -dialect sqlite -sql \"SELECT name, "
+        "ST_IsValid(geometry) AS valid FROM \\\"all\\\"\" " +
+        file);
+    for (const Case* c : chosen) {
+      alone.push_back(outline_test::capture("cd '" + dir + "' && '" + TAVIK_GRID_EXE + "' -n '" +
+                                            c->name + " domain.nl' --geojson=-"));
+    }
+  };
+  const RunResult r = run_tavik(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(summary.find("Feature Count: 3\n"), std::string::npos) << summary;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    at = sql.find("  name (String) = " + std::string(chosen[k]->name) + " domain.nl\n", at);
+    ASSERT_NE(at, std::string::npos) << sql;
+    EXPECT_EQ(sql.compare(sql.find("  valid (Integer) = ", at), 21, "  valid (Integer) = 1"), 0)
+        << sql;
+    // The geometry as the domain alone has it.
+    const std::string& one = alone[k];
+    const std::string geometry = one.substr(one.find("\"geometry\":"));
+    EXPECT_NE(r.file("all.geojson").find(geometry.substr(0, geometry.size() - 4)),
+              std::string::npos)
+        << chosen[k]->name;
+  }
+  EXPECT_EQ(r.file("all.geojson")
+                .rfind("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+                       "\"properties\":{\"name\":\"example domain.nl\",\"IM\":91,",
+                       0),
+            0u);
+
+  o.prepare = [](const std::string& dir) {
+    tavik_test::write_file(dir + "/a.nl", outline_test::cases().front().namelist());
+    tavik_test::write_file(dir + "/b.nl", "&parmconf im = 1, jm = 5, dlmd = 0.5, dphd = 0.5 /\n");
+  };
+  o.args = {"-n", "a.nl", "-n", "b.nl", "--geojson=all.geojson", "--outline=points"};
+  o.inspect = nullptr;
+  const RunResult bad = run_tavik(o);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "tavik-grid: all.geojson: the domain of b.nl has no outline: IM = 1 and JM = 5: an "
+            "outline needs at least 2 points per row and 2 rows\n");
+  EXPECT_FALSE(bad.has_file("all.geojson"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Domains, GeoJsonCovers, ::testing::ValuesIn(outline_test::cases()),

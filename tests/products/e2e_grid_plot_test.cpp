@@ -196,6 +196,64 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.cells ? "_cells" : "_points") + (info.param.velocity ? "_velocity" : "");
     });
 
+// Several domains on one map: each outline in its own colour where GMT's mapproject places its
+// mass points (an inner domain nested in the example, one beside it), the picture as wide as
+// asked.
+TEST(Plot, SeveralDomainsEachInItsColour) {
+  if (!tavik::products::plot_available()) GTEST_SKIP() << "built without GMT";
+  TAVIK_NEED_TOOL("gmt");
+  TAVIK_NEED_TOOL("cs2cs");
+  const Case domains[] = {
+      outline_test::cases().front(),
+      {"inner", 41, 81, 0.04, 0.04, -97.5, 39.0, 1, 1, 0},
+      {"beside", 61, 61, 0.1, 0.1, -80.0, 33.0, 1, 1, 0},
+  };
+  bool (*const colour[])(const unsigned char*) = {
+      red,
+      [](const unsigned char* c) { return c[1] > 110 && c[0] < 80 && c[2] < 80; },
+      [](const unsigned char* c) { return c[2] > 170 && c[0] < 70 && c[1] < 70; },
+  };
+  std::vector<tavik::products::Domain> grids;
+  RunOptions o = grid_options({"--plot=map.png", "--plot-width=800"}, std::nullopt);
+  for (const Case& c : domains) {
+    grids.push_back({grid_of(c), std::string(c.name) + ".nl"});
+    o.args.push_back("-n");
+    o.args.push_back(std::string(c.name) + ".nl");
+  }
+  tavik::products::Settings settings;
+  settings.plot_width = 800;
+  const tavik::products::MapLayout m = tavik::products::map_layout(grids, settings);
+  ASSERT_EQ(m.labels.size(), 3u);
+  std::vector<std::vector<LonLat>> xy(3);
+  o.prepare = [&](const std::string& dir) {
+    for (const Case& c : domains) tavik_test::write_file(dir + "/" + c.name + ".nl", c.namelist());
+  };
+  o.inspect = [&](const std::string& dir) {
+    for (std::size_t d = 0; d < 3; ++d) {
+      const std::vector<LonLat> ring = outline_test::ring_rotated(domains[d]);
+      std::vector<LonLat> samples;
+      for (std::size_t k = 0; k < 16; ++k) samples.push_back(ring[k * ring.size() / 16]);
+      xy[d] = map_inches(m, outline_test::proj_geographic(domains[d], samples, dir), dir);
+    }
+  };
+  const RunResult r = run_tavik(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  Picture p;
+  ASSERT_TRUE(read_png(r.file("map.png"), p));
+  EXPECT_EQ(p.width, 800);
+  EXPECT_EQ(p.height, m.height_px);
+  for (std::size_t d = 0; d < 3; ++d) {
+    ASSERT_EQ(xy[d].size(), 16u);
+    for (const LonLat& inches : xy[d]) {
+      const double x = (m.map_x + inches.lon) * m.dpi,
+                   y = p.height - (m.map_y + inches.lat) * m.dpi;
+      EXPECT_TRUE(near(p, x, y, 2, colour[d]))
+          << domains[d].name << ": not its colour at pixel " << x << ", " << y;
+    }
+  }
+}
+
 TEST(Plot, PdfPage) {
   if (!tavik::products::plot_available()) GTEST_SKIP() << "built without GMT";
   const RunResult r = run_grid({"--plot=map.pdf"}, outline_test::cases().front().namelist());

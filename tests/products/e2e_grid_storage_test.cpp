@@ -128,20 +128,22 @@ TEST_P(StorageSweep, EveryLimitEndsWithTheProductOrAReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryProduct, StorageSweep,
-    ::testing::Values(SweepCase{"netcdf", {"--netcdf=g.nc"}, "g.nc", 128 * kKiB, true},
-                      SweepCase{"csv", {"--csv=g.csv"}, "g.csv", 128 * kKiB, true},
-                      SweepCase{"griddes", {"--griddes=g.txt"}, "g.txt", 128 * kKiB, true},
-                      SweepCase{"scrip", {"--scrip=g.nc"}, "g.nc", 128 * kKiB, true},
-                      SweepCase{"netcdf_angles_area",
-                                {"--netcdf=g.nc", "--angles", "--area"},
-                                "g.nc",
-                                128 * kKiB,
-                                true},
-                      // These two need no more than the program's start: the sweep shows that
-                      // they still end well.
-                      SweepCase{"crs", {"--crs"}, "", 128 * kKiB, false},
-                      SweepCase{"geojson", {"--geojson=g.json"}, "g.json", 128 * kKiB, false},
-                      SweepCase{"plot", {"--plot=g.png"}, "g.png", 2 * kMiB, true}),
+    ::testing::Values(
+        SweepCase{"netcdf", {"--netcdf=g.nc"}, "g.nc", 128 * kKiB, true},
+        SweepCase{"csv", {"--csv=g.csv"}, "g.csv", 128 * kKiB, true},
+        SweepCase{"griddes", {"--griddes=g.txt"}, "g.txt", 128 * kKiB, true},
+        SweepCase{"scrip", {"--scrip=g.nc"}, "g.nc", 128 * kKiB, true},
+        SweepCase{"netcdf_angles_area",
+                  {"--netcdf=g.nc", "--angles", "--area"},
+                  "g.nc",
+                  128 * kKiB,
+                  true},
+        SweepCase{"netcdf_filled", {"--netcdf=g.nc", "--layout=filled"}, "g.nc", 128 * kKiB, true},
+        // These two need no more than the program's start: the sweep shows that
+        // they still end well.
+        SweepCase{"crs", {"--crs"}, "", 128 * kKiB, false},
+        SweepCase{"geojson", {"--geojson=g.json"}, "g.json", 128 * kKiB, false},
+        SweepCase{"plot", {"--plot=g.png"}, "g.png", 2 * kMiB, true}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Reading back a product in the NetCDF format with the netCDF library: a whole variable as
-// doubles or integers; a CSV product against the NetCDF file's variables.
+// doubles, integers or bytes; a CSV product against the NetCDF file's variables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@
 
 namespace tavik_test {
 
-// Every value of the variable name of the file at path, in the file's order.
+// Every value of the variable name of the file at path, in the file's order, as T (double,
+// int, or signed char for bytes).
 template <typename T>
 std::vector<T> read_variable(const std::string& path, const char* name) {
   int ncid, var, ndims, dims[NC_MAX_VAR_DIMS];
@@ -35,6 +36,8 @@ std::vector<T> read_variable(const std::string& path, const char* name) {
   int status;
   if constexpr (std::is_same_v<T, int>) {
     status = nc_get_var_int(ncid, var, v.data());
+  } else if constexpr (std::is_same_v<T, signed char>) {
+    status = nc_get_var_schar(ncid, var, v.data());
   } else {
     status = nc_get_var_double(ncid, var, v.data());
   }
