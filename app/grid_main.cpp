@@ -13,6 +13,7 @@
 #include "products/csv.h"
 #include "products/geojson.h"
 #include "products/griddes.h"
+#include "products/locate.h"
 #include "products/netcdf.h"
 #include "products/output.h"
 #include "products/plot.h"
@@ -40,6 +41,8 @@ products::Writer writer_of(GridProduct product) {
       return products::write_geojson;
     case plot_product:
       return products::write_plot;
+    case locate_product:
+      return products::write_locate;
     case product_count:
       break;
   }

@@ -16,6 +16,7 @@ const GridProductOption kProducts[product_count] = {
     {"geojson", Argument::required, "write the domain's outline as GeoJSON to FILE ('-': stdout)",
      true},
     {"plot", Argument::required, "draw a map of the domain to FILE.png or FILE.pdf", true},
+    {"locate", Argument::required, "locate the stations of the CSV FILE ('-': stdin)", true},
 };
 
 std::vector<Option> options() {
@@ -41,6 +42,10 @@ std::vector<Option> options() {
       {"no-progress", 0, Argument::none, nullptr, "show no progress", no_progress_id},
       {"plot-width", 0, Argument::required, "N",
        "width of the --plot picture in pixels, 100 to 10000 (default 900)", plot_width_id},
+      {"locate-output", 0, Argument::required, "FILE",
+       "write the located stations to FILE (default stdout)", locate_output_id},
+      {"point", 0, Argument::required, "LAT,LON", "locate LAT,LON instead of a FILE (repeatable)",
+       point_id},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   return all;
@@ -59,8 +64,9 @@ const Program& grid_program() {
       "Write the mass points of a rotated latitude-longitude grid of the staggered E\n"
       "kind in forms other tools read: a CF NetCDF-4 file with cell corners,\n"
       "comma-separated text, a CDO grid description, and the grid's coordinate\n"
-      "reference system; and show the domain: its outline as GeoJSON and a map picture\n"
-      "of it.\n"
+      "reference system; show the domain: its outline as GeoJSON and a map picture of\n"
+      "it; and locate stations on the grid: their nearest mass point, whether they lie\n"
+      "inside the domain, and the cell and weights that interpolate to them.\n"
       "\n"
       "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from\n"
       "NAMELIST_CONF in the working directory, or from the file -n names, exactly as\n"
@@ -76,7 +82,8 @@ const Program& grid_program() {
       "\n"
       "Exit status:\n"
       "  0    every product written\n"
-      "  1    a product could not be written; its partial file is removed\n"
+      "  1    a product could not be written (its partial file is removed), or the\n"
+      "       stations of --locate are in error\n"
       "  2    command-line usage error, or --plot in a build without GMT; nothing read\n"
       "       or written\n"
       "  127  the configuration file could not be read; the report names the statement\n"

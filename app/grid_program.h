@@ -16,6 +16,7 @@ enum GridProduct {
   crs_product,
   geojson_product,
   plot_product,
+  locate_product,  // the stations of its FILE; written to --locate-output (standard output)
   product_count,
 };
 
@@ -39,6 +40,8 @@ enum GridOption {
   grid_progress_id,
   no_progress_id,
   plot_width_id,
+  locate_output_id,
+  point_id,
   first_product_id,
 };
 

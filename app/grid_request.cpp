@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/grid_locate.h"
 #include "app/options.h"
 #include "products/plot.h"
 
@@ -64,6 +65,10 @@ void take_setting(const Given& g, GridRequest& request) {
       settings.plot_width = parse_count(grid_program(), "plot-width", g.value);
       if (settings.plot_width < 100 || settings.plot_width > 10000) invalid("plot-width", g.value);
       break;
+    case locate_output_id:
+    case point_id:
+      take_locate_setting(g, request);
+      break;
   }
 }
 
@@ -99,6 +104,7 @@ GridRequest parse_grid_request(int argc, char** argv) {
       take_setting(g, request);
     }
   }
+  settle_locate(request);
   if (std::none_of(std::begin(request.wanted), std::end(request.wanted),
                    [](bool w) { return w; })) {
     std::string names;

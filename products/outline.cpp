@@ -89,30 +89,39 @@ void push_distinct(Ring& ring, Position p) {
 }  // namespace
 
 std::string outline_problem(const geometry::RotatedGrid& g) {
-  char why[200];
   if (g.IM() < 2 || g.JM() < 2) {
+    char why[200];
     std::snprintf(why, sizeof why,
                   "IM = %d and JM = %d: an outline needs at least 2 points per row and 2 rows",
                   g.IM(), g.JM());
     return why;
   }
-  if (!std::isfinite(g.DLMD()) || !std::isfinite(g.DPHD()) || g.DLMD() <= 0.0 || g.DPHD() <= 0.0)
-    return "DLMD and DPHD must be finite and positive for an outline";
-  if (!std::isfinite(g.TLM0D()) || !std::isfinite(g.TPH0D()))
-    return "TLM0D and TPH0D must be finite for an outline";
+  return sphere_problem(g, "an outline");
+}
+
+std::string sphere_problem(const geometry::RotatedGrid& g, const char* purpose) {
+  char why[200];
+  if (!std::isfinite(g.DLMD()) || !std::isfinite(g.DPHD()) || g.DLMD() <= 0.0 || g.DPHD() <= 0.0) {
+    std::snprintf(why, sizeof why, "DLMD and DPHD must be finite and positive for %s", purpose);
+    return why;
+  }
+  if (!std::isfinite(g.TLM0D()) || !std::isfinite(g.TPH0D())) {
+    std::snprintf(why, sizeof why, "TLM0D and TPH0D must be finite for %s", purpose);
+    return why;
+  }
   const double north = g.mass_point(1, g.JM()).tph;
   if (north >= 90.0) {
     std::snprintf(why, sizeof why,
-                  "the rows reach rotated latitude %.9g: an outline needs them within +-90", north);
+                  "the rows reach rotated latitude %.9g: %s needs them within +-90", north,
+                  purpose);
     return why;
   }
   const double span =
       std::max(g.mass_point(g.IM(), 1).tlm, g.mass_point(g.IM(), 2).tlm) - g.mass_point(1, 1).tlm;
   if (span >= 360.0) {
     std::snprintf(why, sizeof why,
-                  "the rows span %.9g degrees of rotated longitude: an outline needs less "
-                  "than 360",
-                  span);
+                  "the rows span %.9g degrees of rotated longitude: %s needs less than 360", span,
+                  purpose);
     return why;
   }
   return "";
@@ -270,6 +279,23 @@ std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g) {
     return {ring};
   }
   return close_along_edges(cut_at_antimeridian(g, steps, first));
+}
+
+int edge_chords(const geometry::RotatedGrid& g, geometry::RotatedPoint a, geometry::RotatedPoint b,
+                Chord chords[2]) {
+  const geometry::GeoPoint pa = g.geographic(a), pb = g.geographic(b);
+  const Step sa{a, pa.lat, pa.lon}, sb{b, pb.lat, pb.lon};
+  const int way = crossing(sa, sb);
+  if (way == 0) {
+    chords[0] = {{sa.lon, sa.lat}, {sb.lon, sb.lat}};
+    return 1;
+  }
+  // As cut_at_antimeridian cuts it: the same crossing, from the edge walked from a to b.
+  const Crossing x = crossing_at(g, sa, sb, way);
+  const double side = way > 0 ? 180.0 : -180.0;
+  chords[0] = {{sa.lon, sa.lat}, {side, x.lat}};
+  chords[1] = {{-side, x.lat}, {sb.lon, sb.lat}};
+  return 2;
 }
 
 }  // namespace tavik::products

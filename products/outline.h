@@ -11,9 +11,14 @@
 namespace tavik::products {
 
 // Why the grid has no outline on the sphere, or "" when it has one: fewer than 2 points per
-// row or fewer than 2 rows, a step that is not finite and positive, rows at or beyond the
-// rotated poles, or rows that reach around the sphere.
+// row or fewer than 2 rows, or one of the problems of sphere_problem.
 std::string outline_problem(const geometry::RotatedGrid& g);
+
+// Why the grid's points cannot be placed on the sphere as one domain, or "" when they can: a
+// step that is not finite and positive, a centre that is not finite, rows at or beyond the
+// rotated poles, or rows that reach around the sphere. The text names what needs them
+// (purpose: "an outline").
+std::string sphere_problem(const geometry::RotatedGrid& g, const char* purpose);
 
 // The ring's mass points in rotated coordinates, each once: row 1 eastward from (1, 1), the
 // last column northward, the last row westward, the first column southward back towards
@@ -38,5 +43,17 @@ using Ring = std::vector<Position>;
 // on; a piece that holds a pole is closed along the map's edge at latitude +-90. Needs
 // outline_problem(g) == "".
 std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g);
+
+// A straight line of the longitude-latitude plane.
+struct Chord {
+  Position from, to;
+};
+
+// The lines the polygons of outline_polygons have along the ring's edge from mass point a to
+// the next one b (in the ring's order): the one line between them, or, for an edge that
+// crosses the antimeridian, the line from a to the crossing and the line from the crossing,
+// on the map's other edge, to b. Returns how many (1 or 2).
+int edge_chords(const geometry::RotatedGrid& g, geometry::RotatedPoint a, geometry::RotatedPoint b,
+                Chord chords[2]);
 
 }  // namespace tavik::products

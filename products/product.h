@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "geometry/parameters.h"
 #include "geometry/rotated_grid.h"
@@ -25,6 +26,10 @@ struct Settings {
   run::ProgressObserver progress;  // told the points written; none: no progress shown
   int plot_width = 0;              // picture width in pixels; 0: the writer's default
   std::string source;              // the writing program and its version, "tavik-grid X.Y.Z"
+  // The stations to locate: a file of them ("-": standard input), or else the points given
+  // one by one as "LAT,LON" texts.
+  std::string stations;
+  std::vector<std::string> points;
 };
 
 struct Grid {

@@ -45,8 +45,8 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
     std::string err;
   } cases[] = {
       {{},
-       "tavik-grid: no product named: give --netcdf, --csv, --griddes, --crs, --geojson or "
-       "--plot\n"},
+       "tavik-grid: no product named: give --netcdf, --csv, --griddes, --crs, --geojson, "
+       "--plot or --locate\n"},
       {{"--values=single", "--crs"}, "tavik-grid: invalid argument 'single' for '--values'\n"},
       {{"--deflate=10", "--netcdf=g.nc"}, "tavik-grid: invalid argument '10' for '--deflate'\n"},
       {{"--deflate=", "--netcdf=g.nc"}, "tavik-grid: invalid argument '' for '--deflate'\n"},
