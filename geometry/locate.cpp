@@ -149,6 +149,12 @@ Stencil Locator::stencil(LatticePoint p, const Nearest& nearest) const {
       best_score = score;
     }
   }
+  // A point on a cell's edge may come out a rounding error beyond it: no weight below 0.
+  if (std::any_of(best.weight, best.weight + 4, [](double w) { return w < 0.0; })) {
+    double sum = 0.0;
+    for (double& w : best.weight) sum += (w = std::max(w, 0.0));
+    for (double& w : best.weight) w /= sum;
+  }
   if (nearest.angle < kSamePoint) {
     for (int k = 0; k < 4; ++k) {
       if (best.corner[k].I != nearest.point.I || best.corner[k].J != nearest.point.J) continue;
