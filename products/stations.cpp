@@ -59,7 +59,8 @@ StationReader::StationReader(std::string_view text) : text_(text) {
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
   std::string_view row;
   if (!record(row)) {
-    if (error_.empty()) fail("no header row: the first line must name the columns lat and lon");
+    if (error_.empty())
+      error_ = "line 1: no header row: the first line must name the columns lat and lon";
     return;
   }
   header_ = row;
@@ -151,7 +152,7 @@ bool StationReader::next(std::string_view& row, double& lat, double& lon) {
 }
 
 void StationReader::fail(const std::string& why) {
-  error_ = "line " + std::to_string(record_line_ == 0 ? 1 : record_line_) + ": " + why;
+  error_ = "line " + std::to_string(record_line_) + ": " + why;
 }
 
 void StationReader::fail_in_column(std::size_t column, const std::string& why) {
