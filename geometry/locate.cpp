@@ -12,13 +12,22 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The great-circle angle between a point at latitude 1 and one at latitude 2, from the sines
-// and cosines of the latitudes and of their longitude difference: the two-argument form,
-// accurate at every distance.
-double angle_between(double s1, double c1, double s2, double c2, double sd, double cd) {
+// The great-circle angle between a point at latitude 1 and one at latitude 2, as its sine (from
+// the cross product of the two, accurate for small angles) and cosine, from the sines and
+// cosines of the latitudes and of their longitude difference.
+struct Angle {
+  double s, c;
+};
+Angle angle_between(double s1, double c1, double s2, double c2, double sd, double cd) {
   const double a = c2 * sd;
   const double b = c1 * s2 - s1 * c2 * cd;
-  return std::atan2(std::sqrt(a * a + b * b), s1 * s2 + c1 * c2 * cd);
+  return {std::sqrt(a * a + b * b), s1 * s2 + c1 * c2 * cd};
+}
+
+// Whether angle x is smaller than angle y, both in [0, 180] degrees: the sine of y - x is
+// positive.
+bool smaller(Angle x, Angle y) {
+  return y.s * x.c - y.c * x.s > 0.0;
 }
 
 // The cell whose centre is the velocity point (C, R) (C + R odd), with the weights of its
@@ -95,7 +104,7 @@ Nearest Locator::nearest(RotatedPoint r) const {
   sincos_degrees(r.tph, sp, cp);
   const int64_t JM = g_.JM();
   Nearest best;
-  best.angle = kInfinity;
+  Angle closest{0.0, -1.0};  // 180 degrees
   for (int64_t parity = 0; parity < 2 && parity < JM; ++parity) {
     double difference;
     const int64_t I = nearest_column(r.tlm, parity, difference);
@@ -115,10 +124,14 @@ Nearest Locator::nearest(RotatedPoint r) const {
       const int64_t J = parity + 1 + 2 * kk;
       double sr, cr;
       sincos_degrees(g_.mass_point(I, J).tph, sr, cr);
-      const double angle = angle_between(sp, cp, sr, cr, sd, cd);
-      if (angle < best.angle) best = {{I, J}, angle};
+      const Angle angle = angle_between(sp, cp, sr, cr, sd, cd);
+      if (best.point.I == 0 || smaller(angle, closest)) {
+        best.point = {I, J};
+        closest = angle;
+      }
     }
   }
+  best.angle = std::atan2(closest.s, closest.c);
   return best;
 }
 

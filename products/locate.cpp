@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,9 @@ bool read_stations(const Settings& settings, std::string& text, std::string& nam
     print_failure(name, std::strerror(errno));
     return false;
   }
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode))
+    text.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
@@ -54,24 +58,69 @@ bool read_stations(const Settings& settings, std::string& text, std::string& nam
   return error == 0;
 }
 
-// Stations are located in chunks of this many, several chunks at a time on their own threads.
+// Stations are checked and located in chunks of this many, several chunks at a time on their
+// own threads.
 constexpr int64_t kChunk = 8192;
 
-// How many stations the text holds, every row checked, and where every chunk of them starts;
-// -1 after reporting the first row in error.
-int64_t count_stations(std::string_view text, const std::string& name,
-                       std::vector<StationReader::Mark>& chunks) {
-  StationReader reader(text);
-  std::string_view row;
-  double lat, lon;
-  int64_t n = 0;
-  for (;; ++n) {
-    if (n % kChunk == 0) chunks.push_back(reader.mark());
-    if (!reader.next(row, lat, lon)) break;
+// Each of results[k] = job(k), on up to 8 threads; a thread that cannot be started leaves its
+// jobs to the calling thread.
+template <typename Job>
+void in_parallel(std::vector<std::string>& results, Job job) {
+  const auto hardware = static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t threads = std::min<std::size_t>({hardware, 8, results.size()});
+  const auto jobs = [&](std::size_t first) {
+    for (std::size_t k = first; k < results.size(); k += threads) results[k] = job(k);
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(jobs, t);
+    } catch (const std::system_error&) {
+      jobs(t);
+    }
   }
-  if (reader.error().empty()) return n;
-  print_failure(name, reader.error());
-  return -1;
+  if (threads > 0) jobs(0);
+  for (std::thread& t : pool) t.join();
+}
+
+// Where the stations' chunks start and how many each holds, every row checked; false after
+// reporting the first row in error. The chunks are found by a pass that only finds where the
+// records end; their rows are then checked on several threads.
+struct Chunks {
+  std::vector<StationReader::Mark> starts;
+  std::vector<int64_t> sizes;
+  int64_t total = 0;
+};
+bool find_chunks(const StationReader& reader, const std::string& name, Chunks& chunks) {
+  if (!reader.error().empty()) {
+    print_failure(name, reader.error());
+    return false;
+  }
+  StationReader scan = reader;
+  for (int64_t n = kChunk; n == kChunk;) {
+    const StationReader::Mark start = scan.mark();
+    n = scan.skip(kChunk);
+    if (n == 0) break;
+    chunks.starts.push_back(start);
+    chunks.sizes.push_back(n);
+    chunks.total += n;
+  }
+  std::vector<std::string> errors(chunks.starts.size());
+  in_parallel(errors, [&](std::size_t k) {
+    StationReader check = reader;
+    check.resume(chunks.starts[k]);
+    std::string_view row;
+    double lat, lon;
+    for (int64_t n = 0; n < chunks.sizes[k] && check.next(row, lat, lon);) ++n;
+    return check.error();
+  });
+  errors.push_back(scan.error());  // a quoted field left open, after all the rows before it
+  for (const std::string& e : errors) {
+    if (e.empty()) continue;
+    print_failure(name, e);
+    return false;
+  }
+  return true;
 }
 
 // Whether target is the stations file itself (by device and inode), which the output would
@@ -88,6 +137,14 @@ bool writes_over_stations(const Settings& settings, const std::string& target) {
   return true;
 }
 
+// A comma and a number's text (the shortest that reads back as the same double) at `at`; the
+// end of what was written.
+template <typename Number>
+char* put(char* at, Number value) {
+  *at++ = ',';
+  return std::to_chars(at, at + 24, value).ptr;
+}
+
 // What locating a station needs: the grid, its nearest points and cells, and its outline.
 class Locating {
  public:
@@ -102,28 +159,28 @@ class Locating {
     const geometry::LatticePoint p = lattice.steps(r);
     const geometry::Nearest nearest = locator_.nearest(r);
     const bool inside = outline_.contains(lat, east, p);
-    out += inside ? ",1," : ",0,";
-    append_index(out, nearest.point.I);
-    out += ',';
-    append_index(out, nearest.point.J);
-    for (double value : {nearest.angle * kEarthRadiusKm, r.tlm, r.tph}) {
-      out += ',';
-      append_number(out, value);
-    }
+    // The line's columns in a buffer of their own: 19 numbers of at most 24 characters each.
+    char line[512];
+    char* at = line;
+    *at++ = ',';
+    *at++ = inside ? '1' : '0';
+    at = put(at, nearest.point.I);
+    at = put(at, nearest.point.J);
+    at = put(at, nearest.angle * kEarthRadiusKm);
+    at = put(at, r.tlm);
+    at = put(at, r.tph);
     if (!inside) {
-      out.append(12, ',');  // no cell outside the domain
+      at = std::fill_n(at, 12, ',');  // no cell outside the domain
     } else {
       const geometry::Stencil s = locator_.stencil(p, nearest);
       for (int k = 0; k < 4; ++k) {
-        out += ',';
-        append_index(out, s.corner[k].I);
-        out += ',';
-        append_index(out, s.corner[k].J);
-        out += ',';
-        append_number(out, s.weight[k]);
+        at = put(at, s.corner[k].I);
+        at = put(at, s.corner[k].J);
+        at = put(at, s.weight[k]);
       }
     }
-    out += '\n';
+    *at++ = '\n';
+    out.append(line, at);
   }
 
  private:
@@ -132,11 +189,12 @@ class Locating {
   OutlineContains outline_;
 };
 
-// The rows of stations first .. first + n - 1, from the chunk that starts at mark, located.
+// The n rows of the chunk that starts at mark, located.
 std::string locate_chunk(const Locating& locating, StationReader reader, StationReader::Mark mark,
                          int64_t n) {
   reader.resume(mark);
   std::string out;
+  out.reserve(static_cast<std::size_t>(n) * 160);
   std::string_view row;
   double lat, lon;
   for (int64_t k = 0; k < n && reader.next(row, lat, lon); ++k) {
@@ -144,22 +202,6 @@ std::string locate_chunk(const Locating& locating, StationReader reader, Station
     locating.append(out, lat, lon);
   }
   return out;
-}
-
-// Each of texts[k] = job(k), on up to 8 threads; a thread that cannot be started leaves its job
-// to the calling thread.
-template <typename Job>
-void in_parallel(std::vector<std::string>& texts, Job job) {
-  std::vector<std::thread> pool;
-  for (std::size_t k = 1; k < texts.size(); ++k) {
-    try {
-      pool.emplace_back([&texts, &job, k] { texts[k] = job(k); });
-    } catch (const std::system_error&) {
-      texts[k] = job(k);
-    }
-  }
-  texts[0] = job(0);
-  for (std::thread& t : pool) t.join();
 }
 
 }  // namespace
@@ -172,31 +214,28 @@ bool write_locate(const Grid& grid, const Settings& settings, const std::string&
     print_failure(name, "cannot locate on this grid: " + problem);
     return false;
   }
-  std::vector<StationReader::Mark> chunks;
-  const int64_t total = count_stations(text, name, chunks);
-  if (total < 0 || writes_over_stations(settings, target)) return false;
+  const StationReader reader(text);
+  Chunks chunks;
+  if (!find_chunks(reader, name, chunks) || writes_over_stations(settings, target)) return false;
   TextFile file(target);
   if (!file.ok()) return file.close();
   const Locating locating(grid.rotated);
-  const StationReader reader(text);
   std::string out(reader.header());
   out += ',';
   out += kLocateColumns;
   out += '\n';
   file.write(out, true);
-  PointCount count(settings.progress, total);
-  const auto hardware = static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency()));
-  const int64_t at_once = std::min<int64_t>(hardware, 8);
-  for (int64_t c0 = 0; c0 * kChunk < total && file.ok(); c0 += at_once) {
-    const int64_t c1 = std::min<int64_t>((total + kChunk - 1) / kChunk, c0 + at_once);
-    std::vector<std::string> texts(static_cast<std::size_t>(c1 - c0));
+  // Eight chunks at a time, written in order.
+  PointCount count(settings.progress, chunks.total);
+  int64_t written = 0;
+  for (std::size_t c0 = 0; c0 < chunks.starts.size() && file.ok(); c0 += 8) {
+    std::vector<std::string> texts(std::min<std::size_t>(8, chunks.starts.size() - c0));
     in_parallel(texts, [&](std::size_t k) {
-      const auto c = static_cast<std::size_t>(c0) + k;
-      return locate_chunk(locating, reader, chunks[c], kChunk);
+      return locate_chunk(locating, reader, chunks.starts[c0 + k], chunks.sizes[c0 + k]);
     });
     for (std::size_t k = 0; k < texts.size(); ++k) {
       file.write(texts[k], true);
-      count.written(std::min(total, (c0 + static_cast<int64_t>(k) + 1) * kChunk));
+      count.written(written += chunks.sizes[c0 + k]);
     }
   }
   return file.close();

@@ -24,7 +24,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // outline: a mass point of the ring, computed again, comes within 1e-13.
 constexpr double kOnOutline = 1e-11;
 
-// Points per line sampled to measure how far the lines stray, and to follow the way to a point.
+// Points sampled along the way to a point, to follow its course in grid steps.
 constexpr int kSamples = 8;
 
 double orient(const Position& a, const Position& b, const Position& c) {
@@ -59,9 +59,10 @@ OutlineContains::OutlineContains(const geometry::RotatedGrid& g, const geometry:
   margin_ = measure_margin();
 }
 
-// Each line sampled between its ends, each sample taken back to grid steps and its distance to
-// the edge measured; the margin is twice the largest, and 1e-9 steps more for the rounding of
-// the positions.
+// Each line sampled at a quarter, half and three quarters of its length, each sample taken back
+// to grid steps and its distance to the edge measured (a line strays most near its middle, and
+// smoothly); the margin is twice the largest, and 1e-9 steps more for the rounding of the
+// positions.
 double OutlineContains::measure_margin() const {
   double worst = 0.0;
   const double turn = lattice_.turn();
@@ -70,8 +71,8 @@ double OutlineContains::measure_margin() const {
     Chord chords[2];
     const int n = edge_chords(g_, g_.mass_point(e.a.I, e.a.J), g_.mass_point(e.b.I, e.b.J), chords);
     for (int c = 0; c < n; ++c) {
-      for (int k = 1; k < kSamples; ++k) {
-        const Position q = along(chords[c].from, chords[c].to, static_cast<double>(k) / kSamples);
+      for (double t : {0.25, 0.5, 0.75}) {
+        const Position q = along(chords[c].from, chords[c].to, t);
         const LatticePoint s = lattice_.of(g_.rotated(q.lat, q.lon));
         double d = kInfinity;
         for (double shift : {0.0, -turn, turn})

@@ -91,7 +91,7 @@ void StationReader::find_columns() {
 
 // Fields are separated by commas; a field that starts with a quote runs to the next lone
 // quote (a doubled one is a quote within it), over commas and line ends.
-bool StationReader::record(std::string_view& row) {
+bool StationReader::record(std::string_view& row, bool fields) {
   const std::size_t size = text_.size();
   while (at_ < size) {
     const std::size_t start = at_;
@@ -112,7 +112,7 @@ bool StationReader::record(std::string_view& row) {
       } else if (c == '"' && i == field) {
         quoted = true;
       } else if (c == ',') {
-        fields_.push_back(text_.substr(field, i - field));
+        if (fields) fields_.push_back(text_.substr(field, i - field));
         field = i + 1;
       } else if (c == '\n') {
         break;
@@ -126,11 +126,18 @@ bool StationReader::record(std::string_view& row) {
     at_ = i < size ? i + 1 : size;
     if (i < size) ++line_;
     if (end > field && text_[end - 1] == '\r') --end;
-    fields_.push_back(text_.substr(field, end - field));
+    if (fields) fields_.push_back(text_.substr(field, end - field));
     row = text_.substr(start, end - start);
     if (!row.empty()) return true;  // an empty line is no record
   }
   return false;
+}
+
+int64_t StationReader::skip(int64_t n) {
+  std::string_view row;
+  int64_t k = 0;
+  while (k < n && error_.empty() && record(row, false)) ++k;
+  return k;
 }
 
 bool StationReader::next(std::string_view& row, double& lat, double& lon) {

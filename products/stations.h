@@ -32,6 +32,10 @@ class StationReader {
   // the end of the text or at a row in error (then error() says why).
   bool next(std::string_view& row, double& lat, double& lon);
 
+  // Passes over up to n stations without looking at their fields; how many it passed. A
+  // quoted field left open is an error.
+  int64_t skip(int64_t n);
+
   // Where the next record starts; a copy of the reader resumed there reads on from it.
   struct Mark {
     std::size_t at;
@@ -44,8 +48,9 @@ class StationReader {
   }
 
  private:
-  // The next record from at_: its fields and its text; false at the end or on an open quote.
-  bool record(std::string_view& row);
+  // The next record from at_: its text, and its fields when asked; false at the end or on an
+  // open quote.
+  bool record(std::string_view& row, bool fields = true);
   // Finds the coordinate columns among the header's fields.
   void find_columns();
   void fail(const std::string& why);
