@@ -3,8 +3,8 @@
 # Usage: scripts/install-deps.sh [build|test]
 # tavik needs only the compiler and CMake; tavik-grid also needs the netCDF C library, left out
 # with TAVIK_GRID=OFF in the environment. The tests read the grid products back with the netCDF
-# tools, CDO, GDAL, PROJ and cartopy (the PROJ library is the geometry's oracle; the tools
-# check the files and the CRS). tavik-grid draws its map picture with GMT when the build finds
+# tools, CDO, GDAL, PROJ, cartopy and xarray (the PROJ library is the geometry's oracle; the
+# tools check the files and the CRS). tavik-grid draws its map picture with GMT when the build finds
 # it; the tests install it (coastlines and borders from gmt-gshhg-low and gmt-dcw, PNG through
 # Ghostscript) and read the picture back with libpng.
 set -euo pipefail
@@ -18,7 +18,7 @@ fi
 if [ "$what" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format valgrind util-linux git strace)
   if [ "${TAVIK_GRID:-ON}" != OFF ]; then
-    pkgs+=(netcdf-bin cdo gdal-bin proj-bin libproj-dev python3-cartopy)
+    pkgs+=(netcdf-bin cdo gdal-bin proj-bin libproj-dev python3-cartopy python3-xarray python3-netcdf4)
     pkgs+=(libgmt-dev gmt gmt-gshhg-low gmt-dcw ghostscript libpng-dev)
   fi
 fi

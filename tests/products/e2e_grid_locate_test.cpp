@@ -450,4 +450,57 @@ TEST(Locate, ProgressCountsTheStations) {
   for (const std::string& l : lines) EXPECT_NE(l.find("/25000 points"), std::string::npos) << l;
 }
 
+// A block of the README's worked example of --locate: the one that `after` opens (a fence) or
+// the next one after it.
+std::string readme_block(const std::string& after) {
+  const std::string readme = read_file(std::string(TAVIK_EXAMPLES) + "/../README.md");
+  const std::size_t section = readme.find("### Stations on the grid");
+  const std::size_t at = readme.find(after, section);
+  if (section == std::string::npos || at == std::string::npos) return "(" + after + " not found)";
+  // The fence that opens the block: `after` itself, or the next one after it.
+  const std::size_t fence = readme.find("```", after.rfind("```", 0) == 0 ? at : at + after.size());
+  const std::size_t start = readme.find('\n', fence) + 1;
+  return readme.substr(start, readme.find("```", start) - start);
+}
+
+// A directory with the README example's configuration and stations, located.
+void run_readme_example(const TempDir& dir) {
+  write_file(dir / "NAMELIST_CONF", read_file(std::string(TAVIK_EXAMPLES) + "/NAMELIST_CONF"));
+  write_file(dir / "stations.csv", readme_block("this\n`stations.csv`:"));
+  const tavik_test::Shell run = tavik_test::tavik_grid(
+      dir.path(), "--netcdf=grid.nc --locate=stations.csv --locate-output=located.csv");
+  ASSERT_EQ(run.status, 0) << run.out;
+}
+
+// What the README shows of the located stations is what the program writes.
+TEST(Locate, ReadmeExampleIsWhatTheProgramWrites) {
+  TempDir dir;
+  run_readme_example(dir);
+  EXPECT_EQ(shell(dir.path(), "cut -d, -f1,4-9 located.csv").out,
+            readme_block("cut -d, -f1,4-9 located.csv\n```"));
+  const std::vector<std::string> rows = lines_of(read_file(dir / "located.csv"));
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::string> kansas_city = split(rows[2]);
+  std::string cell;
+  for (std::size_t k = 9; k < kansas_city.size(); ++k)
+    cell += kansas_city[k] + (k + 1 < kansas_city.size() ? "," : "\n");
+  EXPECT_EQ(cell, readme_block("Kansas City's are"));
+}
+
+// The README's Python interpolates CDO's topography to the stations and prints what it shows.
+TEST(Locate, ReadmePythonInterpolatesWithTheCells) {
+  TAVIK_NEED_TOOL("cdo");
+  TempDir dir;
+  if (shell(dir.path(), "/usr/bin/python3 -c 'import xarray, netCDF4'").status != 0)
+    GTEST_SKIP() << "xarray not installed (python3-xarray, python3-netcdf4)";
+  run_readme_example(dir);
+  const tavik_test::Shell topo =
+      shell(dir.path(), "cdo -s -f nc remapbil,grid.nc -topo,r360x180 topo.nc");
+  ASSERT_EQ(topo.status, 0) << topo.out;
+  write_file(dir / "interpolate.py", readme_block("```python"));
+  const tavik_test::Shell python = shell(dir.path(), "/usr/bin/python3 interpolate.py");
+  EXPECT_EQ(python.status, 0) << python.out;
+  EXPECT_EQ(python.out, readme_block("prints"));
+}
+
 }  // namespace
