@@ -9,29 +9,12 @@
 #        default 1000000 3000 3000 5
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-args=()
-while [ $# -gt 0 ]; do
-  case $1 in
-    --no-build) do_build=0; shift ;;
-    --dir) parent=$2; shift 2 ;;
-    -h|--help) bench_help; exit 0 ;;
-    -*) echo "unknown option: $1" >&2; exit 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
+bench_options "$@"
 stations=${args[0]:-1000000}
 IM=${args[1]:-3000}
 JM=${args[2]:-3000}
 repeats=${args[3]:-5}
-bench_need_time
-if [ $do_build = 1 ]; then
-  bench_build tavik-grid
-fi
-grid=$build/app/tavik-grid
-mkdir -p "$parent"
-run=$(mktemp -d "$parent/locate-XXXXXX")
-trap 'rm -rf "$run"' EXIT
-cd "$run"
+bench_grid_run locate
 mkdir large small
 # Both grids span 30 degrees of rotated longitude each side of the centre and 15 of latitude.
 namelist() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,21 @@ namespace {
 // The radius of the grid's sphere, the CRS's earth_radius, in kilometres.
 constexpr double kEarthRadiusKm = 6371.229;
 
+// The whole of a stream's bytes into text; "" or why they could not be read.
+std::string read_whole(std::FILE* f, std::string& text) {
+  try {
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode))
+      text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    return std::ferror(f) ? std::strerror(errno) : "";
+  } catch (const std::bad_alloc&) {
+    return "not enough memory to hold the stations";
+  }
+}
+
 // The whole input and its name in messages: the file's bytes, standard input's, or for the
 // points of --point a header and one row each.
 bool read_stations(const Settings& settings, std::string& text, std::string& name) {
@@ -46,16 +62,10 @@ bool read_stations(const Settings& settings, std::string& text, std::string& nam
     print_failure(name, std::strerror(errno));
     return false;
   }
-  struct stat st;
-  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode))
-    text.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const int error = std::ferror(f) ? errno : 0;
+  const std::string why = read_whole(f, text);
   if (!standard) std::fclose(f);
-  if (error != 0) print_failure(name, std::strerror(error));
-  return error == 0;
+  if (!why.empty()) print_failure(name, why);
+  return why.empty();
 }
 
 // Stations are checked and located in chunks of this many, several chunks at a time on their

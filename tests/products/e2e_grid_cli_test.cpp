@@ -61,6 +61,22 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--crs=yes"}, "tavik-grid: option '--crs' doesn't allow an argument\n"},
       {{"--bounds", "--crs"}, "tavik-grid: unrecognized option '--bounds'\n"},
       {{"--crs", "extra"}, "tavik-grid: extra operand 'extra'\n"},
+      // --locate and --point.
+      {{"--point=40"}, "tavik-grid: invalid argument '40' for '--point'\n"},
+      {{"--point=91,0"}, "tavik-grid: invalid argument '91,0' for '--point'\n"},
+      {{"--point=40,x"}, "tavik-grid: invalid argument '40,x' for '--point'\n"},
+      {{"--point=40,nan"}, "tavik-grid: invalid argument '40,nan' for '--point'\n"},
+      {{"--point=40,1,2"}, "tavik-grid: invalid argument '40,1,2' for '--point'\n"},
+      {{"--locate=s.csv", "--point=40,-97"},
+       "tavik-grid: --point and --locate cannot be given together\n"},
+      {{"--csv=g.csv", "--locate-output=o.csv"},
+       "tavik-grid: --locate-output needs --locate or --point\n"},
+      {{"--locate-output=", "--point=1,2"},
+       "tavik-grid: invalid argument '' for '--locate-output'\n"},
+      {{"--locate=", "--csv=g.csv"}, "tavik-grid: invalid argument '' for '--locate'\n"},
+      {{"--values=legacy", "--csv=g.csv", "--point=40,-97"},
+       "tavik-grid: --values=legacy cannot be used with --locate or --point: the cells and "
+       "weights are the grid's geometry, not its records\n"},
       // The usage error comes first, before the configuration file is opened or a file made.
       {{"--netcdf=g.nc", "--csv=g.csv", "--values=x"},
        "tavik-grid: invalid argument 'x' for '--values'\n"},

@@ -68,25 +68,6 @@ std::map<std::string, std::vector<std::string>> rows_by_id(const std::string& cs
   return rows;
 }
 
-// Every number of the GeoJSON's coordinates, as (lon, lat) pairs.
-std::vector<std::pair<double, double>> vertices(const std::string& json) {
-  std::vector<std::pair<double, double>> out;
-  const char* p = json.c_str() + json.find("\"coordinates\":");
-  std::vector<double> numbers;
-  while (*p != '\0' && *p != '}') {
-    if (*p == '-' || (*p >= '0' && *p <= '9')) {
-      char* end;
-      numbers.push_back(std::strtod(p, &end));
-      p = end;
-    } else {
-      ++p;
-    }
-  }
-  for (std::size_t k = 0; k + 1 < numbers.size(); k += 2)
-    out.push_back({numbers[k], numbers[k + 1]});
-  return out;
-}
-
 std::string text_of(double v) {
   char s[32];
   std::snprintf(s, sizeof s, "%.17g", v);
@@ -109,7 +90,7 @@ TEST_P(LocateDomain, InsideAgreesWithOgrinfoOnTheGeojsonOutline) {
   TempDir dir;
   write_file(dir / "NAMELIST_CONF", c.namelist());
   ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--geojson=outline.geojson").status, 0);
-  const auto outline = vertices(read_file(dir / "outline.geojson"));
+  const auto outline = outline_test::positions_of(read_file(dir / "outline.geojson"));
   ASSERT_FALSE(outline.empty());
   std::mt19937_64 random(99);
   std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -128,8 +109,8 @@ TEST_P(LocateDomain, InsideAgreesWithOgrinfoOnTheGeojsonOutline) {
     } else {
       const auto& v = outline[static_cast<std::size_t>(u(random) * outline.size())];
       const double scale = std::pow(10.0, -8 + 8.5 * u(random));
-      lat = std::clamp(v.second + scale * (2 * u(random) - 1), -90.0, 90.0);
-      lon = v.first + scale * (2 * u(random) - 1) / std::max(0.01, std::cos(lat * M_PI / 180));
+      lat = std::clamp(v.lat + scale * (2 * u(random) - 1), -90.0, 90.0);
+      lon = v.lon + scale * (2 * u(random) - 1) / std::max(0.01, std::cos(lat * M_PI / 180));
       lon = std::remainder(lon, 360.0);
       if (lon == -180) lon = 180;
     }
@@ -328,46 +309,11 @@ TEST(Locate, StationsInErrorNameTheLineAndColumn) {
   }
 }
 
-TEST(Locate, UsageErrorsWriteNothing) {
-  const std::string try_help = "Try 'tavik-grid --help' for more information.\n";
-  const struct {
-    std::vector<std::string> args;
-    std::string err;
-  } cases[] = {
-      {{"--point=40"}, "tavik-grid: invalid argument '40' for '--point'\n"},
-      {{"--point=91,0"}, "tavik-grid: invalid argument '91,0' for '--point'\n"},
-      {{"--point=40,x"}, "tavik-grid: invalid argument '40,x' for '--point'\n"},
-      {{"--point=40,nan"}, "tavik-grid: invalid argument '40,nan' for '--point'\n"},
-      {{"--point=40,1,2"}, "tavik-grid: invalid argument '40,1,2' for '--point'\n"},
-      {{"--locate=s.csv", "--point=40,-97"},
-       "tavik-grid: --point and --locate cannot be given together\n"},
-      {{"--csv=g.csv", "--locate-output=o.csv"},
-       "tavik-grid: --locate-output needs --locate or --point\n"},
-      {{"--locate-output=", "--point=1,2"},
-       "tavik-grid: invalid argument '' for '--locate-output'\n"},
-      {{"--locate=", "--csv=g.csv"}, "tavik-grid: invalid argument '' for '--locate'\n"},
-      {{"--values=legacy", "--csv=g.csv", "--point=40,-97"},
-       "tavik-grid: --values=legacy cannot be used with --locate or --point: the cells and "
-       "weights are the grid's geometry, not its records\n"},
-  };
-  for (const auto& c : cases) {
-    const RunResult r = run_grid(c.args, namelist_text(kExample));
-    std::string joined;
-    for (const std::string& a : c.args) joined += a + " ";
-    EXPECT_EQ(r.status, 2) << joined;
-    EXPECT_EQ(r.err, c.err + try_help) << joined;
-    EXPECT_EQ(r.out, "") << joined;
-    EXPECT_EQ(r.files.size(), 1u) << joined;  // NAMELIST_CONF alone
-  }
-}
-
-// Standard input as the stations, a file or standard output as the target; a target that
-// cannot be written, the stations file itself as the target, a missing stations file, and a
-// grid that cannot be located on.
-TEST(Locate, InputsTargetsAndTheirFailures) {
+// Standard input as the stations, a file or standard output as the target, and no station at
+// all.
+TEST(Locate, StandardInputAndTargets) {
   TempDir dir;
   write_file(dir / "NAMELIST_CONF", namelist_text(kExample));
-  write_file(dir / "in.csv", "lat,lon\n40,-97\n");
   const std::string grid = std::string("'") + TAVIK_GRID_EXE + "' ";
   const tavik_test::Shell piped = shell(
       dir.path(), "printf 'lat,lon\\n40,-97\\n' | " + grid + "--locate=- --locate-output=o.csv");
@@ -376,35 +322,38 @@ TEST(Locate, InputsTargetsAndTheirFailures) {
             "lat,lon," + kColumns + "\n40,-97,1,46,91,0,0,0,46,90,0,47,91,0,46,92,0,46,91,1\n");
   const tavik_test::Shell point = shell(dir.path(), grid + "--point=40,-97");
   EXPECT_EQ(point.out, read_file(dir / "o.csv"));
+  const tavik_test::Shell none =
+      shell(dir.path(), "printf 'id,lat,lon\\n' | " + grid + "--locate=-");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "id,lat,lon," + kColumns + "\n");
+}
 
-  const tavik_test::Shell full =
-      shell(dir.path(), grid + "--locate=in.csv --locate-output=/dev/full");
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.out, "tavik-grid: /dev/full: No space left on device\n");
-  const tavik_test::Shell over =
-      shell(dir.path(), grid + "--locate=in.csv --locate-output=./in.csv");
-  EXPECT_EQ(over.status, 1);
-  EXPECT_EQ(over.out,
-            "tavik-grid: ./in.csv: is the stations file in.csv; the located stations must go to "
-            "another file\n");
-  EXPECT_EQ(read_file(dir / "in.csv"), "lat,lon\n40,-97\n");
-  const tavik_test::Shell missing = shell(dir.path(), grid + "--locate=none.csv");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "tavik-grid: none.csv: No such file or directory\n");
-  const tavik_test::Shell directory = shell(dir.path(), grid + "--locate=. --locate-output=o2.csv");
-  EXPECT_EQ(directory.status, 1);
-  EXPECT_EQ(directory.out, "tavik-grid: .: Is a directory\n");
-  struct stat st;
-  EXPECT_NE(::stat((dir / "o2.csv").c_str(), &st), 0);
-
-  write_file(dir / "NAMELIST_CONF", "&parmconf im = 5, jm = 181, dlmd = 0.5, dphd = 1.0 /\n");
-  const tavik_test::Shell poles =
-      shell(dir.path(), grid + "--locate=in.csv --locate-output=o3.csv");
-  EXPECT_EQ(poles.status, 1);
-  EXPECT_EQ(poles.out,
-            "tavik-grid: in.csv: cannot locate on this grid: the rows reach rotated latitude 90: "
-            "locating stations needs them within +-90\n");
-  EXPECT_NE(::stat((dir / "o3.csv").c_str(), &st), 0);
+// What cannot be read, written or located on: the report, status 1, the stations file kept and
+// no output left.
+TEST(Locate, FailuresLeaveNoOutput) {
+  const struct {
+    std::string namelist, args, err;
+  } cases[] = {
+      {"", "--locate-output=/dev/full", "/dev/full: No space left on device"},
+      {"", "--locate-output=./in.csv",
+       "./in.csv: is the stations file in.csv; the located stations must go to another file"},
+      {"", "--locate=none.csv --locate-output=o.csv", "none.csv: No such file or directory"},
+      {"", "--locate=. --locate-output=o.csv", ".: Is a directory"},
+      {"&parmconf im = 5, jm = 181, dlmd = 0.5, dphd = 1.0 /\n", "--locate-output=o.csv",
+       "in.csv: cannot locate on this grid: the rows reach rotated latitude 90: locating "
+       "stations needs them within +-90"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir / "NAMELIST_CONF", c.namelist.empty() ? namelist_text(kExample) : c.namelist);
+    write_file(dir / "in.csv", "lat,lon\n40,-97\n");
+    const tavik_test::Shell r = tavik_test::tavik_grid(dir.path(), "--locate=in.csv " + c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.out, "tavik-grid: " + c.err + "\n") << c.args;
+    EXPECT_EQ(read_file(dir / "in.csv"), "lat,lon\n40,-97\n") << c.args;
+    struct stat st;
+    EXPECT_NE(::stat((dir / "o.csv").c_str(), &st), 0) << c.args;
+  }
 }
 
 // A grid of one row has no outline and no cells: every station is outside, its nearest point
