@@ -356,6 +356,21 @@ TEST(Locate, FailuresLeaveNoOutput) {
   }
 }
 
+// An output that cannot be completed is removed again.
+TEST(Locate, AnOutputCutShortIsRemoved) {
+  std::string stations = "lat,lon\n";
+  for (int k = 0; k < 2000; ++k)
+    stations += std::to_string(35 + k % 10) + ",-9" + std::to_string(k % 10) + "\n";
+  RunOptions o =
+      grid_options({"--locate=in.csv", "--locate-output=o.csv"}, namelist_text(kExample));
+  o.prepare = [&](const std::string& dir) { write_file(dir + "/in.csv", stations); };
+  o.file_size_limit = 64 << 10;
+  const RunResult r = run_tavik(o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tavik-grid: o.csv: File too large; the partial file was removed\n");
+  EXPECT_FALSE(r.has_file("o.csv"));
+}
+
 // A grid of one row has no outline and no cells: every station is outside, its nearest point
 // still named.
 TEST(Locate, OneRowNamesTheNearestPointOnly) {
