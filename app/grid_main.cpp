@@ -20,6 +20,7 @@
 #include "products/geojson.h"
 #include "products/griddes.h"
 #include "products/legacy_values.h"
+#include "products/locate.h"
 #include "products/netcdf.h"
 #include "products/netcdf_filled.h"
 #include "products/output.h"
@@ -53,6 +54,8 @@ products::Writer writer_of(GridProduct product, const products::Settings& settin
       return products::write_plot_in_child;
     case scrip_product:
       return products::write_scrip;
+    case locate_product:
+      return products::write_locate;
     case product_count:
       break;
   }
@@ -71,6 +74,7 @@ bool carries_values(GridProduct product) {
     case crs_product:
     case geojson_product:
     case plot_product:
+    case locate_product:
     case product_count:
       break;
   }

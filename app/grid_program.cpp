@@ -20,6 +20,7 @@ const GridProductOption kProducts[product_count] = {
      true},
     {"plot", Argument::required, "draw a map of the domain to FILE.png or FILE.pdf", true},
     {"scrip", Argument::required, "write the cells as a SCRIP grid file to FILE", false},
+    {"locate", Argument::required, "locate the stations of the CSV FILE ('-': stdin)", true},
 };
 
 std::vector<Option> options() {
@@ -74,6 +75,10 @@ std::vector<Option> options() {
        design_output_id},
       {"force", 0, Argument::none, nullptr, "let --design-output replace an existing FILE",
        force_id},
+      {"locate-output", 0, Argument::required, "FILE",
+       "write the located stations to FILE (default stdout)", locate_output_id},
+      {"point", 0, Argument::required, "LAT,LON", "locate LAT,LON instead of a FILE (repeatable)",
+       point_id},
   };
   all.insert(all.end(), settings.begin(), settings.end());
   return all;
@@ -94,8 +99,10 @@ const Program& grid_program() {
       "cell corners, wind angles and cell areas (or the regular lattice of mass and\n"
       "velocity points), comma-separated text, a CDO grid description, a SCRIP grid\n"
       "file for conservative remapping, and the grid's coordinate reference system;\n"
-      "and show the domain: its outline as GeoJSON and a map picture of it (of several\n"
-      "domains, with -n repeated).\n"
+      "show the domain: its outline as GeoJSON and a map picture of it (of several\n"
+      "domains, with -n repeated); and locate stations on the grid: their nearest mass\n"
+      "point, whether they lie inside the domain, and the cell and weights that\n"
+      "interpolate to them.\n"
       "\n"
       "Reads the namelist group parmconf (im, jm, dlmd, dphd, tlm0d, tph0d) from\n"
       "NAMELIST_CONF in the working directory, or from the file -n names, exactly as\n"
@@ -119,7 +126,8 @@ const Program& grid_program() {
       "Exit status:\n"
       "  0    every product written\n"
       "  1    a product could not be written (its file is left as it was), no\n"
-      "       product describes the grid, or no grid was designed\n"
+      "       product describes the grid, no grid was designed, or the stations of\n"
+      "       --locate are in error\n"
       "  2    command-line usage error, two files of the request that are one, or\n"
       "       --plot in a build without GMT; nothing read or written\n"
       "  127  the configuration file could not be read; the report names the statement\n"

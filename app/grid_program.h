@@ -17,6 +17,7 @@ enum GridProduct {
   geojson_product,
   plot_product,
   scrip_product,
+  locate_product,  // the stations of its FILE; written to --locate-output (standard output)
   product_count,
 };
 
@@ -53,6 +54,8 @@ enum GridOption {
   margin_id,
   design_output_id,
   force_id,
+  locate_output_id,
+  point_id,
   first_product_id,
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/grid_locate.h"
 #include "app/options.h"
 #include "products/plot_module.h"
 
@@ -92,6 +93,10 @@ void take_setting(const Given& g, GridRequest& request) {
       settings.layout = one_of<products::Layout>(
           g, "layout", {{"mass", products::Layout::mass}, {"filled", products::Layout::filled}});
       break;
+    case locate_output_id:
+    case point_id:
+      take_locate_setting(g, request);
+      break;
     default:
       if (!take_design_option(g, request.design)) std::abort();
       break;
@@ -173,6 +178,7 @@ GridRequest parse_grid_request(int argc, char** argv) {
       take_setting(g, request);
     }
   }
+  settle_locate(request);
   const bool named =
       std::any_of(std::begin(request.wanted), std::end(request.wanted), [](bool w) { return w; });
   check_design(request.design, named, !request.namelists.empty());

@@ -18,6 +18,7 @@ struct GridRequest {
   bool wanted[product_count] = {};
   std::string targets[product_count];  // "-": standard output
   int progress = -1;                   // 1 shown, 0 not; -1: on a terminal for a large grid
+  std::string locate_output;           // --locate-output; "": not given
 };
 
 // Parses argv; a usage error ends the process with status 2 before anything is read or written

@@ -63,11 +63,20 @@ std::vector<RequestFile> request_files(const GridRequest& request) {
     input.input = true;
     if (identify(namelist, input)) files.push_back(input);
   }
+  const std::string& stations = request.settings.stations;
+  if (request.wanted[locate_product] && !stations.empty() && stations != "-") {
+    RequestFile input;
+    input.option = "--locate=" + stations;
+    input.input = true;
+    if (identify(stations, input)) files.push_back(input);
+  }
   const char* to_stdout = nullptr;
   for (std::size_t k = 0; k < product_count; ++k) {
     if (!request.wanted[k]) continue;
     const std::string& target = request.targets[k];
-    const std::string option = std::string("--") + grid_product(k).option;
+    // The located stations go to --locate-output; --locate names what is read.
+    const std::string option = k == locate_product ? std::string("--locate-output")
+                                                   : std::string("--") + grid_product(k).option;
     if (target == "-") {
       if (to_stdout == nullptr) to_stdout = grid_product(k).option;
       continue;

@@ -14,6 +14,21 @@ bench_help() {
   awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$bench_script"
 }
 
+# bench_options ARG...: the options every script of a run directory and a build takes
+# (--no-build, --dir DIR, --help); the operands into the array args.
+bench_options() {
+  args=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --no-build) do_build=0; shift ;;
+      --dir) parent=$2; shift 2 ;;
+      -h|--help) bench_help; exit 0 ;;
+      -*) echo "unknown option: $1" >&2; exit 2 ;;
+      *) args+=("$1"); shift ;;
+    esac
+  done
+}
+
 # bench_need_time: installs GNU time (wall time and peak memory) when the machine lacks it.
 bench_need_time() {
   if [ ! -x /usr/bin/time ]; then
@@ -28,6 +43,20 @@ bench_build() {
   bash scripts/install-deps.sh build
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIK_BENCH=ON >/dev/null
   cmake --build "$build" -j4 --target "$@" >/dev/null
+}
+
+# bench_grid_run NAME: builds tavik-grid (unless --no-build), sets grid to it, and makes the
+# run directory run (NAME-XXXXXX below the parent, removed at the exit) the working directory.
+bench_grid_run() {
+  bench_need_time
+  if [ $do_build = 1 ]; then
+    bench_build tavik-grid
+  fi
+  grid=$build/app/tavik-grid
+  mkdir -p "$parent"
+  run=$(mktemp -d "$parent/$1-XXXXXX")
+  trap 'rm -rf "$run"' EXIT
+  cd "$run"
 }
 
 now() { echo "${EPOCHREALTIME:-$(date +%s.%N)}"; }

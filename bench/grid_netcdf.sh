@@ -7,29 +7,12 @@
 # Usage: bench/grid_netcdf.sh [--no-build] [--dir DIR] [IM JM [REPEATS]]   default 3000 3000 5
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-args=()
-while [ $# -gt 0 ]; do
-  case $1 in
-    --no-build) do_build=0; shift ;;
-    --dir) parent=$2; shift 2 ;;
-    -h|--help) bench_help; exit 0 ;;
-    -*) echo "unknown option: $1" >&2; exit 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
+bench_options "$@"
 IM=${args[0]:-3000}
 JM=${args[1]:-3000}
 repeats=${args[2]:-5}
 command -v nccopy > /dev/null || { echo "nccopy missing (apt-get install netcdf-bin)"; exit 1; }
-bench_need_time
-if [ $do_build = 1 ]; then
-  bench_build tavik-grid
-fi
-grid=$build/app/tavik-grid
-mkdir -p "$parent"
-run=$(mktemp -d "$parent/grid-XXXXXX")
-trap 'rm -rf "$run"' EXIT
-cd "$run"
+bench_grid_run grid
 printf '&parmconf im = %d, jm = %d, dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0 /\n' \
   "$IM" "$JM" > NAMELIST_CONF
 

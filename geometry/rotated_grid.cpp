@@ -7,8 +7,9 @@
 namespace tavik::geometry {
 
 void sincos_degrees(double degrees, double& s, double& c) {
-  // remainder is exact: r lies in [-180, 180] and differs from degrees by a multiple of 360.
-  double r = std::remainder(degrees, 360.0);
+  // remainder is exact: r lies in [-180, 180] and differs from degrees by a multiple of 360
+  // (an angle already in that range is its own remainder).
+  double r = degrees >= -180.0 && degrees <= 180.0 ? degrees : std::remainder(degrees, 360.0);
   // Fold into [-90, 90] with the sign of the cosine kept apart; the exact quadrants give
   // exact values.
   double sign_c = 1.0;

@@ -2,24 +2,12 @@
 // band, with the angle and the cell's area when asked for.
 #include "products/csv.h"
 
-#include <charconv>
-
 #include "products/coordinates.h"
 #include "products/crs.h"
 #include "products/output.h"
 #include "products/text_file.h"
 
 namespace tavik::products {
-
-namespace {
-
-void append_index(std::string& out, int64_t v) {
-  char text[24];
-  const auto r = std::to_chars(text, text + sizeof text, v);
-  out.append(text, r.ptr);
-}
-
-}  // namespace
 
 bool write_csv(const Grid& grid, const Settings& settings, const std::string& target) {
   TextFile file(target);

@@ -343,4 +343,21 @@ std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g,
   return close_along_edges(cut_at_antimeridian(g, steps, first));
 }
 
+int edge_chords(const geometry::RotatedGrid& g, geometry::RotatedPoint a, geometry::RotatedPoint b,
+                Chord chords[2]) {
+  const geometry::GeoPoint pa = g.geographic(a), pb = g.geographic(b);
+  const Step sa{a, pa.lat, pa.lon}, sb{b, pb.lat, pb.lon};
+  const int way = crossing(sa, sb);
+  if (way == 0) {
+    chords[0] = {{sa.lon, sa.lat}, {sb.lon, sb.lat}};
+    return 1;
+  }
+  // As cut_at_antimeridian cuts it: the same crossing, from the edge walked from a to b.
+  const Crossing x = crossing_at(g, sa, sb, way);
+  const double side = way > 0 ? 180.0 : -180.0;
+  chords[0] = {{sa.lon, sa.lat}, {side, x.lat}};
+  chords[1] = {{-side, x.lat}, {sb.lon, sb.lat}};
+  return 2;
+}
+
 }  // namespace tavik::products

@@ -61,4 +61,16 @@ using Ring = std::vector<Position>;
 std::vector<Ring> outline_polygons(const geometry::RotatedGrid& g,
                                    const std::vector<geometry::RotatedPoint>& ring);
 
+// A straight line of the longitude-latitude plane.
+struct Chord {
+  Position from, to;
+};
+
+// The lines the polygons of outline_polygons have along the ring's edge from mass point a to
+// the next one b (in the ring's order): the one line between them, or, for an edge that
+// crosses the antimeridian, the line from a to the crossing and the line from the crossing,
+// on the map's other edge, to b. Returns how many (1 or 2).
+int edge_chords(const geometry::RotatedGrid& g, geometry::RotatedPoint a, geometry::RotatedPoint b,
+                Chord chords[2]);
+
 }  // namespace tavik::products

@@ -25,6 +25,13 @@ inline void append_float(std::string& out, float value) {
 // "mass point" or "velocity point", as the products name the points they hold.
 const char* point_name(geometry::PointKind points);
 
+// An index's decimal text.
+inline void append_index(std::string& out, int64_t value) {
+  char text[24];
+  const auto r = std::to_chars(text, text + sizeof text, value);
+  out.append(text, r.ptr);
+}
+
 // The program's name in the products' messages (and GMT's session), set once by the entry.
 void set_program_name(const char* name);
 const char* program_name();

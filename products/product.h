@@ -46,6 +46,10 @@ struct Settings {
   std::string source;  // the writing program and its version, "tavik-grid X.Y.Z"
   CrsForm crs_form = CrsForm::standard;
   Layout layout = Layout::mass;
+  // The stations to locate: a file of them ("-": standard input), or else the points given
+  // one by one as "LAT,LON" texts.
+  std::string stations;
+  std::vector<std::string> station_points;
 };
 
 struct Grid {

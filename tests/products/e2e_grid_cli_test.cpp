@@ -47,7 +47,7 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
   } cases[] = {
       {{},
        "tavik-grid: no product named: give --netcdf, --csv, --griddes, --crs, --geojson, "
-       "--plot or --scrip\n"},
+       "--plot, --scrip or --locate\n"},
       {{"--values=single", "--crs"}, "tavik-grid: invalid argument 'single' for '--values'\n"},
       {{"--deflate=10", "--netcdf=g.nc"}, "tavik-grid: invalid argument '10' for '--deflate'\n"},
       {{"--deflate=", "--netcdf=g.nc"}, "tavik-grid: invalid argument '' for '--deflate'\n"},
@@ -79,6 +79,22 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--points=velocity", "--csv=g.csv", "--values=legacy"},
        "tavik-grid: --values=legacy holds only the mass points of fort.100; the velocity points "
        "have no legacy values\n"},
+      // --locate and --point.
+      {{"--point=40"}, "tavik-grid: invalid argument '40' for '--point'\n"},
+      {{"--point=91,0"}, "tavik-grid: invalid argument '91,0' for '--point'\n"},
+      {{"--point=40,x"}, "tavik-grid: invalid argument '40,x' for '--point'\n"},
+      {{"--point=40,nan"}, "tavik-grid: invalid argument '40,nan' for '--point'\n"},
+      {{"--point=40,1,2"}, "tavik-grid: invalid argument '40,1,2' for '--point'\n"},
+      {{"--locate=s.csv", "--point=40,-97"},
+       "tavik-grid: --point and --locate cannot be given together\n"},
+      {{"--csv=g.csv", "--locate-output=o.csv"},
+       "tavik-grid: --locate-output needs --locate or --point\n"},
+      {{"--locate-output=", "--point=1,2"},
+       "tavik-grid: invalid argument '' for '--locate-output'\n"},
+      {{"--locate=", "--csv=g.csv"}, "tavik-grid: invalid argument '' for '--locate'\n"},
+      {{"--values=legacy", "--csv=g.csv", "--point=40,-97"},
+       "tavik-grid: --values=legacy cannot be used with --locate or --point: the cells and "
+       "weights are the grid's geometry, not its records\n"},
       // The usage error comes first, before the configuration file is opened or a file made.
       {{"--netcdf=g.nc", "--csv=g.csv", "--values=x"},
        "tavik-grid: invalid argument 'x' for '--values'\n"},

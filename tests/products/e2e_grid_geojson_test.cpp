@@ -18,6 +18,7 @@
 
 using outline_test::Case;
 using outline_test::LonLat;
+using outline_test::positions_of;
 using tavik_test::grid_options;
 using tavik_test::run_grid;
 using tavik_test::run_tavik;
@@ -34,27 +35,6 @@ std::string field(const std::string& report, const std::string& name) {
   if (at == std::string::npos) return "missing";
   const std::size_t eq = report.find(" = ", at);
   return report.substr(eq + 3, report.find('\n', eq) - eq - 3);
-}
-
-// Every number of the "coordinates" member, in order, as positions.
-std::vector<LonLat> positions_of(const std::string& json) {
-  std::vector<LonLat> out;
-  std::size_t at = json.find("\"coordinates\":");
-  if (at == std::string::npos) return out;
-  const char* p = json.c_str() + at + 14;
-  std::vector<double> numbers;
-  while (*p != '\0' && *p != '}') {
-    if (*p == '-' || (*p >= '0' && *p <= '9')) {
-      char* end;
-      numbers.push_back(std::strtod(p, &end));
-      p = end;
-    } else {
-      ++p;
-    }
-  }
-  for (std::size_t k = 0; k + 1 < numbers.size(); k += 2)
-    out.push_back({numbers[k], numbers[k + 1]});
-  return out;
 }
 
 // Matches each vertex of the outline with the nearest point of the ring (PROJ's positions); one

@@ -159,4 +159,25 @@ inline std::vector<LonLat> ring_rotated(const Case& c, bool velocity = false) {
   return ring;
 }
 
+// Every number of the "coordinates" member, in order, as positions.
+inline std::vector<LonLat> positions_of(const std::string& json) {
+  std::vector<LonLat> out;
+  std::size_t at = json.find("\"coordinates\":");
+  if (at == std::string::npos) return out;
+  const char* p = json.c_str() + at + 14;
+  std::vector<double> numbers;
+  while (*p != '\0' && *p != '}') {
+    if (*p == '-' || (*p >= '0' && *p <= '9')) {
+      char* end;
+      numbers.push_back(std::strtod(p, &end));
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  for (std::size_t k = 0; k + 1 < numbers.size(); k += 2)
+    out.push_back({numbers[k], numbers[k + 1]});
+  return out;
+}
+
 }  // namespace outline_test
