@@ -45,7 +45,7 @@ namespace tavik::run {
 namespace {
 
 constexpr int32_t kUnit = 100;
-constexpr int32_t kLine = 120;
+constexpr int32_t kLine = line::all_points;
 constexpr std::size_t kRecord = textio::kPointRecordSize;
 
 // Memory beyond the fields stays below 16 MB whatever the thread count: the column tables
