@@ -34,7 +34,7 @@ constexpr std::size_t kStageSize = 128;
 // conversion's area of a field of up to 16 characters.
 constexpr std::size_t kFieldRoom = 16;
 constexpr std::size_t kSlotRoom = 1 + kFieldRoom;
-static_assert(kIntegerWidth <= kFieldRoom && kRealWidth <= kFieldRoom);
+static_assert(field_room(kIntegerWidth) <= kFieldRoom && field_room(kRealWidth) <= kFieldRoom);
 
 struct ListStatement {
   std::FILE* stream = nullptr;
