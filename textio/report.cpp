@@ -26,7 +26,6 @@ struct StatementLocation {
 struct StatementContext {
   const char* kind = "";
   int32_t unit = 0;
-  unsigned flags = handles_none;
   const char* file = nullptr;  // file specifier of a connect statement, or none
   std::size_t file_len = 0;
 };
@@ -104,24 +103,24 @@ namespace {
 // The first statement of the run, and a statement begun inside another.
 // The standard units are created once the statement is begun, so that a failure to create
 // them is a failure of this statement.
-[[gnu::noinline]] void begin_any_statement(const char* kind, int32_t unit, unsigned flags) {
+[[gnu::noinline]] void begin_any_statement(const char* kind, int32_t unit) {
   if (state.depth > 0 && state.depth <= kMaxNesting) {
     state.enclosing[state.depth - 1] = state.context;
   }
   if (state.depth < kMaxDepthCount) ++state.depth;
-  state.context = {kind, unit, flags, nullptr, 0};
+  state.context = {kind, unit, nullptr, 0};
   detail::ensure_standard_units();
 }
 
 }  // namespace
 
-void begin_statement(const char* kind, int32_t unit, unsigned flags) {
+void begin_statement(const char* kind, int32_t unit) {
   if (state.depth == 0 && detail::standard_units_ready) [[likely]] {  // an outermost statement
     state.depth = 1;
-    state.context = {kind, unit, flags, nullptr, 0};
+    state.context = {kind, unit, nullptr, 0};
     return;
   }
-  begin_any_statement(kind, unit, flags);
+  begin_any_statement(kind, unit);
 }
 
 void set_statement_file(const char* text, std::size_t len) {
