@@ -1,9 +1,12 @@
-// Nanoseconds per list-directed record of two integers and two reals into a memory stream,
-// beside the same record built with snprintf, and the single conversions into memory.
+// Nanoseconds per list-directed record of two integers and two reals through the text layer,
+// beside the same record built with snprintf into a memory stream, and the single conversions
+// into memory.
 //
-// The memory stream is a C library stream with a 64 KiB buffer whose sink discards the bytes,
-// so both sides pay for the stream and neither for the operating system.
+// The text layer's records go to unit 100's record area, whose large writes go to the null
+// device; the memory stream is a C library stream with a 64 KiB buffer whose sink discards the
+// bytes. Neither side pays for the system's copy of the bytes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -73,8 +76,9 @@ std::FILE* memory_stream() {
   return f;
 }
 
-// Unit 100 connected once to a regular file, as in a run (the writer treats devices apart),
-// its stream then replaced by the memory stream and the file removed.
+// Unit 100 connected once to a regular file, as in a run, so that its records go to the
+// record area in large writes; the file's descriptor then points at the null device, so that
+// those writes cost next to nothing, and the file is removed.
 void connect_unit_100() {
   static bool done = false;
   if (done) return;
@@ -90,8 +94,12 @@ void connect_unit_100() {
   tavik::textio::list_write_begin(100);
   tavik::textio::list_write_end();
   tavik::textio::Connection* c = tavik::textio::find_unit(100);
-  std::fclose(c->stream);
-  c->stream = memory_stream();
+  const int null = open("/dev/null", O_WRONLY);
+  if (null < 0 || dup2(null, fileno(c->stream)) < 0) {
+    std::perror("/dev/null");
+    std::exit(1);
+  }
+  close(null);
   std::remove(name);
   done = true;
 }

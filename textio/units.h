@@ -45,6 +45,7 @@ struct Connection : ConnectionProperties {
   bool eof_seen = false;
   bool named = true;
   bool standard = false;
+  bool area_tried = false;  // the record sink has looked at the connection (textio/record_sink.h)
 };
 
 // Connects the unit by default when needed, checks it, applies the truncate-pending and
