@@ -226,6 +226,7 @@ struct Scenario {
   std::optional<std::string> read_only_fort100 = {};  // fort.100 exists with this text, mode 0444
   int status = 0;      // the stream's road's status, so that a scenario never tests nothing
   bool large = false;  // tavik writes fort.100 in writes larger than any stream buffer
+  bool trace = true;   // the write calls are traced (not where there are too many to be quick)
 };
 
 std::ostream& operator<<(std::ostream& os, const Scenario& s) {
@@ -252,7 +253,7 @@ struct Outcome {
 };
 
 bool traced(const Scenario& s) {
-  return have_strace() && !s.read_only_fort100;
+  return s.trace && have_strace() && !s.read_only_fort100;
 }
 
 Outcome run_with(const Scenario& s, const Road& road, const Ext4Image* image) {
@@ -323,6 +324,11 @@ std::string skip_reason(const Scenario& s) {
       return "mke2fs not installed (e2fsprogs)";
     }
   }
+#ifdef TAVIK_THREAD_SANITIZED
+  if (s.file_size_signal && s.file_size_limit == 0ULL) {
+    return "ThreadSanitizer's runtime ends by SIGXFSZ at its start under a file-size limit of 0";
+  }
+#endif
   if (s.read_only_fort100 && !tavik_test::can_run_unprivileged()) {
     return "a file that can only be read needs an unprivileged run (as root)";
   }
@@ -411,7 +417,8 @@ TEST_P(RecordRoads, EveryRoadEndsAsTheStreamsRoad) {
 }
 
 // fort.100 of a 60 x 50 grid is 177000 bytes (its last 4 KiB block starts at 176128),
-// fort.110 12744; of a 300 x 200 grid 3540000 bytes, past three areas of 1 MiB, and 58764.
+// fort.110 12744; of a 300 x 200 grid 3540000 bytes, past three areas of 1 MiB, and 58764; of
+// an 800 x 720 grid 33984000.
 std::vector<Scenario> scenarios() {
   std::vector<Scenario> v = {
       // Grid shapes: one point, two columns, one row longer than a band, one column over many
@@ -427,6 +434,15 @@ std::vector<Scenario> scenarios() {
       {.name = "wider_than_band", .IM = 4097, .JM = 3, .large = true},
       {.name = "columns_beyond_tables", .IM = 262145, .JM = 1, .large = true},
       {.name = "several_areas", .IM = 300, .JM = 200, .large = true},
+      // Past 32 MB (34 MB), where a helper starts the writeback of what is written; and a
+      // failing write after it started.
+      {.name = "writeback_started", .IM = 800, .JM = 720, .trace = false},
+      {.name = "writeback_started_limit",
+       .IM = 800,
+       .JM = 720,
+       .file_size_limit = 33800001,
+       .status = 127,
+       .trace = false},
       // Full devices, the null device, a FIFO whose reader takes 16 KiB and leaves while the
       // writer waits on a full pipe (the next write ends the run by the broken-pipe signal).
       {.name = "full_device_unit_100",

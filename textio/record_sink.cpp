@@ -20,7 +20,8 @@
 //   and location of the statement that wrote it: a failing write is reported as that
 //   statement's, with its record number;
 // - at the hand-over the last block goes to the stream, pending as on the stream's road, and
-//   the stream is positioned where that road would have left it.
+//   the stream is positioned where that road would have left it;
+// - outside tmpfs a helper starts the writeback of what is written (textio/record_writeback.h).
 #include "textio/record_sink.h"
 
 #include <stdio_ext.h>
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "textio/record_writeback.h"
 #include "textio/report.h"
 #include "textio/testing.h"
 
@@ -105,6 +107,7 @@ Statement& slot(int64_t P) {
   const Statement s = slot((X / sink.block + 1) * sink.block);
   Connection& c = *sink.c;
   g_area_unit = nullptr;  // the report hands nothing over
+  writeback_stop();
   set_statement_location(s.location.line, s.location.source, s.location.source_len);
   begin_statement(kListWrite, c.unit);
   c.record_number = s.record;
@@ -152,6 +155,7 @@ void write_through(int64_t end) {
   std::memmove(g_area, g_area + (end - sink.written),
                static_cast<std::size_t>(sink.received - end));
   sink.written = end;
+  if (!sink.tmpfs) writeback_handed(sink.fd, end);
 }
 
 // The n characters at text go to the area; id(i) is the statement that wrote character i.
@@ -239,10 +243,12 @@ void settle_records() {
     if (last > sink.written) write_through(last);
   }
   g_area_unit = nullptr;
+  writeback_stop();
   hand_to_stream();
 }
 
 void abandon_records() {
+  writeback_stop();
   if (g_area_unit != nullptr) {
     g_area_unit = nullptr;
     std::FILE* f = sink.c->stream;
