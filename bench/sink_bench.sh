@@ -47,14 +47,9 @@ fi
 tavik=$build/app/tavik
 floor=$build/bench/tavik_write_floor
 
-mkdir -p "$parent"
-run=$(mktemp -d "$parent/sink.XXXXXX")
-trap 'rm -rf "$run"' EXIT
+bench_run_dir sink
 mkdir "$run/a" "$run/b"
-for side in a b; do
-  printf '&parmconf\n  im = %d, jm = %d,\n  dlmd = 0.04, dphd = 0.03,\n  tlm0d = -97, tph0d = 40\n/\n' \
-    "$IM" "$JM" >"$run/$side/NAMELIST_CONF"
-done
+for side in a b; do bench_conf "$IM" "$JM" "$run/$side/NAMELIST_CONF"; done
 stats=$run
 bytes=$(( (IM * JM + 2 * JM + 2 * (IM - 2)) * 59 ))
 last() { tail -n 1 "$stats/$1/$2.times"; }
