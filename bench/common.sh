@@ -45,17 +45,29 @@ bench_build() {
   cmake --build "$build" -j4 --target "$@" >/dev/null
 }
 
+# bench_run_dir PREFIX: a fresh run directory under $parent, in $run, removed at exit.
+bench_run_dir() {
+  mkdir -p "$parent"
+  run=$(mktemp -d "$parent/$1.XXXXXX")
+  trap 'rm -rf "$run"' EXIT
+}
+
+# bench_conf IM JM FILE: the configuration of the benchmarks' grid (DLMD 0.04, DPHD 0.03,
+# TLM0D -97, TPH0D 40) with IM x JM mass points, into FILE.
+bench_conf() {
+  printf '&parmconf\n  im = %d, jm = %d,\n  dlmd = 0.04, dphd = 0.03,\n  tlm0d = -97, tph0d = 40\n/\n' \
+    "$1" "$2" >"$3"
+}
+
 # bench_grid_run NAME: builds tavik-grid (unless --no-build), sets grid to it, and makes the
-# run directory run (NAME-XXXXXX below the parent, removed at the exit) the working directory.
+# run directory run (bench_run_dir NAME) the working directory.
 bench_grid_run() {
   bench_need_time
   if [ $do_build = 1 ]; then
     bench_build tavik-grid
   fi
   grid=$build/app/tavik-grid
-  mkdir -p "$parent"
-  run=$(mktemp -d "$parent/$1-XXXXXX")
-  trap 'rm -rf "$run"' EXIT
+  bench_run_dir "$1"
   cd "$run"
 }
 

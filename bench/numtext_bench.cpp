@@ -1,9 +1,12 @@
-// Nanoseconds per list-directed record of two integers and two reals into a memory stream,
-// beside the same record built with snprintf, and the single conversions.
+// Nanoseconds per list-directed record of two integers and two reals through the text layer,
+// beside the same record built with snprintf into a memory stream, and the single conversions
+// into memory.
 //
-// The memory stream is a C library stream with a 64 KiB buffer whose sink discards the bytes,
-// so both sides pay for the stream and neither for the operating system.
+// The text layer's records go to unit 100's record area, whose large writes go to the null
+// device; the memory stream is a C library stream with a 64 KiB buffer whose sink discards the
+// bytes. Neither side pays for the system's copy of the bytes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -73,8 +76,9 @@ std::FILE* memory_stream() {
   return f;
 }
 
-// Unit 100 connected once to a regular file, as in a run (the writer treats devices apart),
-// its stream then replaced by the memory stream and the file removed.
+// Unit 100 connected once to a regular file, as in a run, so that its records go to the
+// record area in large writes; the file's descriptor then points at the null device, so that
+// those writes cost next to nothing, and the file is removed.
 void connect_unit_100() {
   static bool done = false;
   if (done) return;
@@ -90,8 +94,12 @@ void connect_unit_100() {
   tavik::textio::list_write_begin(100);
   tavik::textio::list_write_end();
   tavik::textio::Connection* c = tavik::textio::find_unit(100);
-  std::fclose(c->stream);
-  c->stream = memory_stream();
+  const int null = open("/dev/null", O_WRONLY);
+  if (null < 0 || dup2(null, fileno(c->stream)) < 0) {
+    std::perror("/dev/null");
+    std::exit(1);
+  }
+  close(null);
   std::remove(name);
   done = true;
 }
@@ -160,27 +168,39 @@ void BM_ListRecord_snprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_ListRecord_snprintf);
 
-void BM_fmt_g(benchmark::State& state) {
+// The single conversions, each into the caller's memory as the writers convert.
+void BM_put_g(benchmark::State& state) {
   const std::vector<Point>& p = points();
   std::size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(tavik::textio::fmt_g(p[k++ & 4095].lat, 15, 7, 2));
+  char field[16];
+  for (auto _ : state) {
+    tavik::textio::put_g(p[k++ & 4095].lat, 15, 7, 2, field);
+    benchmark::DoNotOptimize(field);
+  }
 }
-BENCHMARK(BM_fmt_g);
+BENCHMARK(BM_put_g);
 
-void BM_fmt_i(benchmark::State& state) {
+void BM_put_i(benchmark::State& state) {
   const std::vector<Point>& p = points();
   std::size_t k = 0;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(tavik::textio::fmt_i(p[k++ & 4095].i * 7919, 12, 1));
+  char field[16];
+  for (auto _ : state) {
+    tavik::textio::put_i(p[k++ & 4095].i * 7919, 12, 1, field);
+    benchmark::DoNotOptimize(field);
+  }
 }
-BENCHMARK(BM_fmt_i);
+BENCHMARK(BM_put_i);
 
-void BM_fmt_f_7_2(benchmark::State& state) {
+void BM_put_f_7_2(benchmark::State& state) {
   const std::vector<Point>& p = points();
   std::size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(tavik::textio::fmt_f(p[k++ & 4095].lon, 7, 2));
+  char field[16];
+  for (auto _ : state) {
+    tavik::textio::put_f(p[k++ & 4095].lon, 7, 2, field);
+    benchmark::DoNotOptimize(field);
+  }
 }
-BENCHMARK(BM_fmt_f_7_2);
+BENCHMARK(BM_put_f_7_2);
 
 // Sanity: both sides build the same record text for the sampled points.
 void check_same_records() {
@@ -189,7 +209,9 @@ void check_same_records() {
     for (const float x : {q.lat, q.lon}) {
       char s[32];
       snprintf_real(s, x);
-      const std::string_view t = tavik::textio::fmt_g(x, 15, 7, 2);
+      char field[16];
+      tavik::textio::put_g(x, 15, 7, 2, field);
+      const std::string_view t(field, 15);
       if (std::string_view(s) != t) {
         std::fprintf(stderr, "records differ for %.9g: [%s] [%.*s]\n", static_cast<double>(x), s,
                      static_cast<int>(t.size()), t.data());

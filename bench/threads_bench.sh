@@ -30,15 +30,12 @@ fi
 tavik=$build/app/tavik
 transform=$build/bench/tavik_floor_transform
 
-mkdir -p "$parent"
-run=$(mktemp -d "$parent/threads.XXXXXX")
-trap 'rm -rf "$run"' EXIT
+bench_run_dir threads
 # last NAME: the wall time of NAME's latest run.
 last() { tail -n 1 "$run/$1.times"; }
 
 for size in 1000 3000; do
-  printf '&parmconf\n  im = %d, jm = %d,\n  dlmd = 0.04, dphd = 0.03,\n  tlm0d = -97, tph0d = 40\n/\n' \
-    "$size" "$size" >"$run/NAMELIST_CONF"
+  bench_conf "$size" "$size" "$run/NAMELIST_CONF"
   bytes=$(( (size * size + 2 * size + 2 * (size - 2)) * 59 ))
   rm -f "$run"/*.times "$run"/*.ratio "$run"/*.rss
   for ((r = 0; r < repeats; r++)); do

@@ -85,6 +85,19 @@ Constants constants(int32_t IM, int32_t JM, float DLMD, float DPHD, float TLM0D,
           sin_f(TPH0), cos_f(TPH0), tan_f(TPH0), TLM0D * DTR};
 }
 
+// The running sum of TLM over n columns, from its value before the first: cos(TLM) and the sign
+// factor of every column into cos_tlm and fact; returns TLM at the last column. The one kernel
+// of both column loops (geographic's blocks and RowTransform's tables), so that the threaded
+// run's values cannot drift from geographic's.
+inline float column_tables(float TLM, float TDLM, int64_t n, float* cos_tlm, float* fact) {
+  for (int64_t k = 0; k < n; ++k) {
+    TLM = TLM + TDLM;
+    cos_tlm[k] = cos_f(TLM);
+    fact[k] = TLM > 0.0f ? -1.0f : 1.0f;
+  }
+  return TLM;
+}
+
 // The n points of one row (or of a block of one) whose cos(TLM) and sign factor are given,
 // into lat and lon: every point's operations in the order written; two points at a time with
 // their calls interleaved, because a point's functions form a chain (asin, then cos and tan of
@@ -132,7 +145,6 @@ void geographic_rows(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLM
   const int64_t j_last = std::min<int64_t>(JM, j_first + rows - 1);
 
   const Constants c = constants(IM, JM, DLMD, DPHD, TLM0D, TPH0D);
-  const float TDLM = c.TDLM;
   const float TLM0 = c.TLM0;
 
   // TLM of each parity carried from block to block.
@@ -150,13 +162,7 @@ void geographic_rows(float* GLAT, float* GLON, int32_t IM, int32_t JM, float DLM
   for (int64_t i0 = 0; i0 < im; i0 += width) {
     const int64_t n = std::min(width, im - i0);
     for (int p = 0; p < parities; ++p) {
-      float TLM = TLM_run[p];
-      for (int64_t k = 0; k < n; ++k) {
-        TLM = TLM + TDLM;
-        COSTLM[p][k] = cos_f(TLM);
-        FACT[p][k] = TLM > 0.0f ? -1.0f : 1.0f;
-      }
-      TLM_run[p] = TLM;
+      TLM_run[p] = column_tables(TLM_run[p], c.TDLM, n, COSTLM[p], FACT[p]);
     }
 
     // TPH is the same running sum over the rows in every block, through the rows before the
@@ -186,13 +192,7 @@ bool RowTransform::prepare(int32_t IM, int32_t JM, float DLMD, float DPHD, float
   // The running sums of TLM over the columns, as geographic carries them from block to block.
   for (int p = 0; p < 2; ++p) {
     float* cos_tlm = tables + 2 * p * im;
-    float* fact = cos_tlm + im;
-    float TLM = c.TLM_before[p];
-    for (int64_t k = 0; k < im; ++k) {
-      TLM = TLM + c.TDLM;
-      cos_tlm[k] = cos_f(TLM);
-      fact[k] = TLM > 0.0f ? -1.0f : 1.0f;
-    }
+    column_tables(c.TLM_before[p], c.TDLM, im, cos_tlm, cos_tlm + im);
   }
   im_ = im;
   DPH_ = c.DPH;

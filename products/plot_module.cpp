@@ -12,21 +12,16 @@
 
 #include "products/child_process.h"
 #include "products/output.h"
+#include "textio/ascii.h"
 
 namespace tavik::products {
 
 namespace {
 
-// Whether s ends in tail, a lower-case suffix, in either case.
+// Whether s ends in tail, in either case.
 bool ends_with(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
-  for (std::size_t k = 0; k < n; ++k) {
-    char c = s[s.size() - n + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[k]) return false;
-  }
-  return true;
+  return s.size() >= n && textio::ascii::equal_ignoring_case(s.data() + s.size() - n, n, tail);
 }
 
 std::string label_of(const std::string& target) {

@@ -30,8 +30,6 @@ class Indices {
       : first_(first), end_(last < first ? int64_t{first} : int64_t{last} + 1) {}
   iterator begin() const { return iterator(first_); }
   iterator end() const { return iterator(end_); }
-  // How many values the loop takes.
-  int64_t size() const { return end_ - first_; }
 
  private:
   int64_t first_;

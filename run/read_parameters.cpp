@@ -21,11 +21,11 @@ void read_parameters(GridParameters& p, const char* file) {
   textio::OpenSpecifiers open;
   open.file = {file, std::strlen(file)};
   open.status = {status, sizeof status - 1};
-  at_line(102);
+  at_line(line::connect_configuration);
   textio::open_unit(1, open);
-  at_line(103);
+  at_line(line::rewind_configuration);
   textio::rewind_unit(1);
-  at_line(104);
+  at_line(line::read_parmconf);
   textio::namelist_read(1, parmconf);
 }
 

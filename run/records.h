@@ -10,8 +10,9 @@
 namespace tavik::run {
 
 // The list-directed record I, J, latitude, longitude on the unit, located at the line.
-inline void write_point(int32_t line, int32_t unit, int32_t I, int32_t J, float lat, float lon) {
-  at_line(line);
+inline void write_point(int32_t statement_line, int32_t unit, int32_t I, int32_t J, float lat,
+                        float lon) {
+  at_line(statement_line);
   textio::list_write_begin(unit);
   textio::list_write_int(I);
   textio::list_write_int(J);

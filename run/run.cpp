@@ -42,9 +42,9 @@ int64_t field_count(const GridParameters& p) {
   return int64_t{static_cast<int32_t>(static_cast<uint32_t>(p.IM) * static_cast<uint32_t>(p.JM))};
 }
 
-void echo_int(int32_t line, const char* label, int32_t value) {
+void echo_int(int32_t statement_line, const char* label, int32_t value) {
   static const char format[] = "(a8,i5)";
-  at_line(line);
+  at_line(statement_line);
   textio::format_compile(format, sizeof format - 1);
   textio::format_write_begin(6);
   textio::format_write_chars(label, 8);
@@ -52,9 +52,9 @@ void echo_int(int32_t line, const char* label, int32_t value) {
   textio::format_write_end();
 }
 
-void echo_real(int32_t line, const char* format, std::size_t format_len, const char* label,
-               float value) {
-  at_line(line);
+void echo_real(int32_t statement_line, const char* format, std::size_t format_len,
+               const char* label, float value) {
+  at_line(statement_line);
   textio::format_compile(format, format_len);
   textio::format_write_begin(6);
   textio::format_write_chars(label, 8);
@@ -65,12 +65,12 @@ void echo_real(int32_t line, const char* format, std::size_t format_len, const c
 void echo(const GridParameters& p) {
   static const char steps[] = "(a8,f20.18)";
   static const char centre[] = "(a8,f7.2)";
-  echo_int(197, "IM    = ", p.IM);
-  echo_int(198, "JM    = ", p.JM);
-  echo_real(199, steps, sizeof steps - 1, "DLMD  = ", p.DLMD);
-  echo_real(200, steps, sizeof steps - 1, "DPHD  = ", p.DPHD);
-  echo_real(201, centre, sizeof centre - 1, "TLM0D = ", p.TLM0D);
-  echo_real(202, centre, sizeof centre - 1, "TPH0D = ", p.TPH0D);
+  echo_int(line::echo_IM, "IM    = ", p.IM);
+  echo_int(line::echo_JM, "JM    = ", p.JM);
+  echo_real(line::echo_DLMD, steps, sizeof steps - 1, "DLMD  = ", p.DLMD);
+  echo_real(line::echo_DPHD, steps, sizeof steps - 1, "DPHD  = ", p.DPHD);
+  echo_real(line::echo_TLM0D, centre, sizeof centre - 1, "TLM0D = ", p.TLM0D);
+  echo_real(line::echo_TPH0D, centre, sizeof centre - 1, "TPH0D = ", p.TPH0D);
 }
 
 // Degrees and the longitude convention, in place, and the all-points records of unit 100 for
@@ -80,7 +80,7 @@ void echo(const GridParameters& p) {
                                      float* lon) {
   for (int32_t I = first;; ++I, ++lat, ++lon) {
     geometry::record_degrees(*lat, *lon);
-    write_point(120, 100, I, J, *lat, *lon);
+    write_point(line::all_points, 100, I, J, *lat, *lon);
     if (I == last) break;  // before the increment: a row may end at INT32_MAX
   }
 }
@@ -114,15 +114,15 @@ void write_boundary(const GridParameters& p, const float* GLAT, const float* GLO
   const int64_t IM = p.IM;
   auto at = [IM](int32_t I, int32_t J) { return (int64_t{J} - 1) * IM + (int64_t{I} - 1); };
   for (const int32_t J : indices(1, p.JM))
-    write_point(125, 110, 1, J, GLAT[at(1, J)], GLON[at(1, J)]);
+    write_point(line::ring_first_column, 110, 1, J, GLAT[at(1, J)], GLON[at(1, J)]);
   for (const int32_t J : indices(1, p.JM))
-    write_point(129, 110, p.IM, J, GLAT[at(p.IM, J)], GLON[at(p.IM, J)]);
+    write_point(line::ring_last_column, 110, p.IM, J, GLAT[at(p.IM, J)], GLON[at(p.IM, J)]);
   // IM - 1 in 64 bits: a grid without rows may have any IM up to 2.
   const int64_t last_inner = IM - 1;
   for (const int32_t I : indices(2, last_inner))
-    write_point(133, 110, I, 1, GLAT[at(I, 1)], GLON[at(I, 1)]);
+    write_point(line::ring_first_row, 110, I, 1, GLAT[at(I, 1)], GLON[at(I, 1)]);
   for (const int32_t I : indices(2, last_inner))
-    write_point(137, 110, I, p.JM, GLAT[at(I, p.JM)], GLON[at(I, p.JM)]);
+    write_point(line::ring_last_row, 110, I, p.JM, GLAT[at(I, p.JM)], GLON[at(I, p.JM)]);
 }
 
 // The coordinate fields live until the process ends.
@@ -132,6 +132,7 @@ float* GLON = nullptr;
 }  // namespace
 
 void run_sequence(const ProgressObserver& progress, int threads) {
+  textio::allow_helper_threads(threads > 1);
   GridParameters p;
   read_parameters(p);
   check_grid(p);

@@ -1,34 +1,22 @@
 // Threaded all-points records. Every observable of the single-threaded run is kept:
 // - the values: the workers run the transform's own row kernel over the same running sums, and
 //   the conversion and the record text of the single-threaded statements;
-// - the write calls: the main thread feeds unit 100's own stream with the records' bytes in
-//   file order, in pieces that never pass the free space of the stream's buffer, so the C
-//   library fills and hands over its buffer exactly as it does for the single-threaded
-//   statements (a buffer is handed to the system when it is full and more text comes);
-// - the failures: a piece that makes the stream hand its buffer over starts where that buffer
-//   ended, so the record holding the piece's first byte is the statement that met the same
-//   failing write in the single-threaded run (every record is 59 bytes); that statement's
-//   report is then written, with its record number;
-// - the first record is the single-threaded statement itself (it connects unit 100 and cuts
-//   the old file); when its stream turns out not to be fully buffered (a terminal, say), every
-//   later record is a single-threaded statement too, only its values computed by the workers;
-// - a helper thread starts the writeback of what is already written (no write of its own).
+// - the records: the first one is the single-threaded statement itself (it connects unit 100,
+//   cuts the old file and lets the text layer take the unit's record area); the main thread
+//   then hands unit 100 whole bands of the workers' records in file order, which the text layer
+//   takes as the statements that would have written them, failures and record numbers
+//   included. When the unit's file keeps the stream's road (a terminal, a FIFO, a device),
+//   every later record is a single-threaded statement too, only its values computed by the
+//   workers.
 #include "run/run_threaded.h"
 
-#include <fcntl.h>
-#include <stdio_ext.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -38,14 +26,13 @@
 #include "run/records.h"
 #include "run/source.h"
 #include "textio/list_record.h"
-#include "textio/report.h"
-#include "textio/units.h"
+#include "textio/textio.h"
 
 namespace tavik::run {
 namespace {
 
 constexpr int32_t kUnit = 100;
-constexpr int32_t kLine = 120;
+constexpr int32_t kLine = line::all_points;
 constexpr std::size_t kRecord = textio::kPointRecordSize;
 
 // Memory beyond the fields stays below 16 MB whatever the thread count: the column tables
@@ -54,9 +41,6 @@ constexpr int32_t kMaxColumns = 1 << 18;
 constexpr int64_t kBandPoints = 4096;
 constexpr int kMaxWorkers = 64;
 constexpr int64_t kMaxSlots = 32;
-
-// A stream buffer smaller than this is not taken for a fully buffered file's.
-constexpr std::size_t kMinBuffer = 512;
 
 struct FreeText {
   void operator()(char* text) const { std::free(text); }
@@ -170,113 +154,6 @@ class Ring {
   float TPH_;
 };
 
-// Starts the writeback of what the stream has handed to the system, every few tens of MB,
-// from a thread of its own: closing a file that replaced an older one starts the writeback of
-// everything still dirty, and this finds most of it started already. It writes nothing and
-// its outcome is ignored, so nothing of the run changes but where the time goes.
-class Writeback {
- public:
-  static constexpr off_t kStep = off_t{32} << 20;
-
-  explicit Writeback(int fd) : fd_(fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    try {
-      thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-    }
-  }
-  ~Writeback() {
-    if (!thread_.joinable()) return;
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-  Writeback(const Writeback&) = delete;
-  Writeback& operator=(const Writeback&) = delete;
-
-  // The stream has handed bytes 0 .. end - 1 to the system.
-  void handed(off_t end) {
-    if (!thread_.joinable() || end - asked_ < kStep) return;
-    asked_ = end;
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      target_ = end;
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void run() {
-    off_t done = 0;
-    for (;;) {
-      off_t target;
-      {
-        std::unique_lock<std::mutex> hold(lock_);
-        wake_.wait(hold, [this, done] { return stop_ || target_ > done; });
-        if (stop_) return;
-        target = target_;
-      }
-      sync_file_range(fd_, done, target - done, SYNC_FILE_RANGE_WRITE);
-      done = target;
-    }
-  }
-
-  int fd_;
-  off_t asked_ = 0;  // the writer's side
-  std::mutex lock_;
-  std::condition_variable wake_;
-  off_t target_ = 0;
-  bool stop_ = false;
-  std::thread thread_;
-};
-
-// Unit 100's stream as the statements have left it, with the record number of its first
-// record: the statement of point k (from 0) has record number first + k.
-struct Stream {
-  std::FILE* f;
-  std::size_t size;  // its buffer
-  int64_t first;
-};
-
-// The report of the single-threaded statement that met this failing write: the statement of
-// point k begun on unit 100 at line 120, the connection at its record number.
-[[noreturn]] void fail(const Stream& s, int64_t k) {
-  const int error = errno;
-  at_line(kLine);
-  textio::begin_statement("list-directed write", kUnit);
-  textio::find_unit(kUnit)->record_number = s.first + k;
-  errno = error;
-  textio::report_host_error();
-}
-
-// Hands the records of points k0 .. k0 + n / 59 - 1 to the stream. The buffer's write area
-// starts at its beginning (the stream only ever writes), so its free space is its size less
-// what is pending; a piece given to a full buffer makes the stream hand the buffer over and
-// then keep the piece, which is shorter than the buffer.
-void feed(const Stream& s, const char* text, std::size_t n, int64_t k0) {
-  std::size_t pos = 0;
-  while (pos < n) {
-    const std::size_t room = s.size - __fpending(s.f);
-    const std::size_t piece = std::min(n - pos, room != 0 ? room : s.size - 1);
-    errno = 0;  // a failing write that names no error is reported as an input/output error
-    if (fwrite_unlocked(text + pos, 1, piece, s.f) != piece) {
-      fail(s, k0 + static_cast<int64_t>(pos / kRecord));
-    }
-    pos += piece;
-  }
-}
-
-// Whether the stream, after its first record, is a fully buffered one this writer can feed:
-// not line buffered, a buffer of a file's size, and that record still pending in it.
-bool fully_buffered(std::FILE* f) {
-  const std::size_t size = __fbufsize(f);
-  return __flbf(f) == 0 && size >= kMinBuffer && __fpending(f) == kRecord;
-}
-
 }  // namespace
 
 bool write_all_points_threaded(const geometry::GridParameters& p, float* GLAT, float* GLON,
@@ -314,25 +191,14 @@ bool write_all_points_threaded(const geometry::GridParameters& p, float* GLAT, f
   transform.row_segment(1, transform.first_TPH(), 0, 1, GLAT, GLON);
   geometry::record_degrees(GLAT[0], GLON[0]);
   write_point(kLine, kUnit, 1, 1, GLAT[0], GLON[0]);
-  textio::Connection* connection = textio::find_unit(kUnit);
-  const Stream s = {connection->stream, __fbufsize(connection->stream), connection->record_number};
-  const bool whole = fully_buffered(s.f);
   if (next <= 1) next = progress.reached(progress.context, 1, count);
-  std::optional<Writeback> writeback;
-  if (whole && bands > 0) writeback.emplace(fileno(s.f));
 
   for (int64_t b = 0; b < bands; ++b) {
     const char* band = ring.wait_for(b);
     const int64_t k0 = band_set.start(b);
     const int64_t k1 = band_set.end(b);
-    if (whole) {
-      const std::size_t n = static_cast<std::size_t>(k1 - k0) * kRecord;
-      feed(s, band, n, k0);
-      // The stream, cut to nothing before the first record, has been given the records of
-      // points 0 .. k1 - 1; what it still holds is not yet the system's.
-      writeback->handed(static_cast<off_t>(k1 * int64_t{kRecord}) -
-                        static_cast<off_t>(__fpending(s.f)));
-    } else {
+    at_line(kLine);
+    if (!textio::list_write_records(kUnit, band, k1 - k0, kRecord)) {
       for (int64_t k = k0; k < k1; ++k) {
         write_point(kLine, kUnit, static_cast<int32_t>(k % p.IM + 1),
                     static_cast<int32_t>(k / p.IM + 1), GLAT[k], GLON[k]);
@@ -341,10 +207,7 @@ bool write_all_points_threaded(const geometry::GridParameters& p, float* GLAT, f
     ring.release(b);
     if (k1 >= next) next = progress.reached(progress.context, k1, count);
   }
-  writeback.reset();
   for (std::thread& t : pool) t.join();
-  // As after the last single-threaded statement: its record number on the connection.
-  connection->record_number = s.first + (count - 1);
   return true;
 }
 

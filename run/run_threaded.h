@@ -1,7 +1,7 @@
 // The all-points records of unit 100 computed by several threads: workers compute bands of
 // points (transform, degrees, longitude convention, record text) while the main thread hands
-// the text to unit 100's stream in file order, so that the run is the single-threaded one in
-// every observable: the files, the write calls, the failure reports.
+// the text to unit 100 in file order, so that the run is the single-threaded one in every
+// observable: the files, the write calls, the failure reports.
 #pragma once
 
 #include <cstdint>

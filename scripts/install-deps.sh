@@ -18,7 +18,7 @@ if [ "${TAVIK_GRID:-ON}" != OFF ]; then
   pkgs+=(libnetcdf-dev pkg-config)
 fi
 if [ "$what" = test ]; then
-  pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format valgrind util-linux git strace)
+  pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format valgrind util-linux mount e2fsprogs git strace)
   if [ "${TAVIK_GRID:-ON}" != OFF ]; then
     pkgs+=(netcdf-bin cdo nco gdal-bin proj-bin libproj-dev python3-cartopy)
     # The example scripts of examples/clients, which the tests run: the Python clients.

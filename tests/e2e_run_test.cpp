@@ -147,10 +147,11 @@ constexpr std::size_t kRecordBytes = 59;
 
 // The source line of the k-th ring record: first column, last column, first row, last row.
 int ring_line(int IM, int JM, long k) {
-  if (k <= JM) return 125;
-  if (k <= 2L * JM) return 129;
-  if (k <= 2L * JM + (IM - 2)) return 133;
-  return 137;
+  namespace line = tavik::run::line;
+  if (k <= JM) return line::ring_first_column;
+  if (k <= 2L * JM) return line::ring_last_column;
+  if (k <= 2L * JM + (IM - 2)) return line::ring_first_row;
+  return line::ring_last_row;
 }
 
 // The record during which a stream on /dev/full first hands its buffer to the system: the

@@ -2,7 +2,9 @@
 // below the size it needs to start up to the first limit at which the run completes, in steps
 // of one page, so that every allocation of the run fails at some step. Whatever fails, the run
 // ends with status 127 and a report on standard error, never by a signal; a run that completes
-// writes nothing on standard error.
+// writes nothing on standard error and the files of a run without a limit (the first to
+// complete has too little room for the record area, whose storage comes last: its record
+// files keep the stream's road).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +25,7 @@ struct Sweep {
   int reports = 0;          // runs ended with status 127
   int program_reports = 0;  // of those, reports written by the program itself (not the loader)
   unsigned long long first_success = 0;
+  RunResult completed;  // the first run that completed
 };
 
 bool program_report(const std::string& err) {
@@ -42,6 +45,7 @@ Sweep sweep(const std::string& namelist) {
     if (r.status == 0) {
       EXPECT_EQ(r.err, "") << "limit " << limit;
       s.first_success = limit;
+      s.completed = r;
       break;
     }
     EXPECT_EQ(r.status, 127) << "limit " << limit << ", standard error:\n" << r.err;
@@ -63,6 +67,12 @@ TEST_P(StorageExhaustion, EveryLimitEndsWithAReportOrACompleteRun) {
 #endif
   const Sweep s = sweep(GetParam());
   EXPECT_NE(s.first_success, 0u) << "no run completed below " << kLastLimit << " bytes";
+  RunOptions unlimited;
+  unlimited.namelist = GetParam();
+  unlimited.stdout_mode = tavik_test::Stream::dev_null;
+  const RunResult whole = tavik_test::run_tavik(unlimited);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_TRUE(s.completed.files == whole.files) << "limit " << s.first_success;
   // The sweep crossed the limits at which the program itself runs out of storage.
   EXPECT_GT(s.program_reports, 0);
 }

@@ -28,6 +28,9 @@ std::vector<int32_t> taken(int32_t first, int64_t last, std::size_t guard = 16) 
 TEST(Indices, EndsAtTheLargestIndex) {
   EXPECT_EQ(taken(kMax - 2, kMax), (std::vector<int32_t>{kMax - 2, kMax - 1, kMax}));
   EXPECT_EQ(taken(kMax, kMax), (std::vector<int32_t>{kMax}));
+  // The inner ring columns of IM = 2147483647 end one before it.
+  EXPECT_EQ(taken(kMax - 3, int64_t{kMax} - 1),
+            (std::vector<int32_t>{kMax - 3, kMax - 2, kMax - 1}));
 }
 
 TEST(Indices, FromTheSmallestIndex) {
@@ -39,13 +42,6 @@ TEST(Indices, EmptyWhenLastIsBeforeFirst) {
   EXPECT_TRUE(taken(1, kMin).empty());               // a negative parameter
   EXPECT_TRUE(taken(2, 1).empty());                  // the inner ring columns of IM = 2
   EXPECT_TRUE(taken(2, int64_t{kMin} - 1).empty());  // IM - 1 for IM = -2147483648
-  EXPECT_EQ(tavik::run::indices(2, int64_t{kMin} - 1).size(), 0);
-}
-
-TEST(Indices, SizeOfTheLongestLoops) {
-  EXPECT_EQ(tavik::run::indices(1, kMax).size(), int64_t{kMax});  // rows of a 1 x 2147483647 grid
-  EXPECT_EQ(tavik::run::indices(2, int64_t{kMax} - 1).size(), kMax - 2);  // its inner ring columns
-  EXPECT_EQ(tavik::run::indices(kMin, kMax).size(), int64_t{1} << 32);
 }
 
 // The whole loop over the rows of a 1 x 2147483647 grid: every row once, the last one

@@ -104,8 +104,8 @@ TEST_F(ListRecord, SameTextAsTheStatements) {
   EXPECT_EQ(texts.size(), written.size());
 }
 
-// Threads converting at once, many of them on the roads that share the conversion core, each
-// get the text a single thread gets.
+// Threads converting at once, many of them on the exact roads (whose work areas are each
+// thread's own, without a lock), each get the text a single thread gets.
 TEST_F(ListRecord, ThreadsAtOnce) {
   const std::vector<Point> v = points();
   std::vector<std::string> alone;

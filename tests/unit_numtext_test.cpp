@@ -12,19 +12,21 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/allocation_count.h"
 #include "textio/numtext.h"
 #include "textio/numtext_detail.h"
+#include "tools/numtext_fields.h"
 #include "tools/numtext_reference.h"
 
 namespace {
 
 namespace ref = numtext_reference;
-using tavik::textio::fmt_f;
-using tavik::textio::fmt_g;
-using tavik::textio::fmt_i;
+using numtext_fields::fmt_f;
+using numtext_fields::fmt_g;
+using numtext_fields::fmt_i;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::nanf("");
@@ -151,13 +153,14 @@ TEST(NumericFields, FieldsWiderThanTheInitialBufferGrowIt) {
 TEST(NumericFields, FieldsOfTheSystemsWidthsAllocateNothing) {
   const float values[] = {0.0f, -0.0f, 12.5f,        -97.25f,    0.001234f, 1e-30f,     3e38f,
                           kNaN, -kInf, from_bits(1), 9999999.0f, 0.1f,      -179.99998f};
+  char field[32];
   const long before = tavik_test::allocation_count();
   for (const float x : values) {
-    fmt_g(x, 15, 7, 2);
-    fmt_f(x, 7, 2);
-    fmt_f(x, 20, 18);
+    tavik::textio::put_g(x, 15, 7, 2, field);
+    tavik::textio::put_f(x, 7, 2, field);
+    tavik::textio::put_f(x, 20, 18, field);
   }
-  for (const int32_t v : {0, 1, -1, INT32_MIN, INT32_MAX}) fmt_i(v, 12, 1);
+  for (const int32_t v : {0, 1, -1, INT32_MIN, INT32_MAX}) tavik::textio::put_i(v, 12, 1, field);
   EXPECT_EQ(tavik_test::allocation_count() - before, 0);
 }
 
@@ -187,9 +190,27 @@ const EcvtCase kEcvtCases[] = {
     {5e-324, 1, "5", -323},
 };
 
+// n significant digits of a finite nonzero x (n >= 1), rounded half away from zero: the
+// generator of significant digits, from the conversion core's digits and their rounding (the
+// exact path of general editing takes the same two steps).
+struct Significant {
+  std::string digits;
+  int32_t exponent;  // the value is 0.D1D2...Dn x 10^exponent
+  bool negative;
+  std::string_view view() const { return digits; }
+};
+
+Significant ecvt(double x, int32_t n) {
+  namespace detail = tavik::textio::detail;
+  const detail::ExactDigits raw = detail::exact_digits(x, n + 1, INT32_MAX);
+  std::string digits(static_cast<std::size_t>(n), '\0');
+  const int32_t carry = detail::round_digits(raw, n, digits.data());
+  return {digits, raw.exponent + carry, std::signbit(x)};
+}
+
 TEST(DigitGenerators, Ecvt) {
   for (const EcvtCase& c : kEcvtCases) {
-    const auto r = tavik::textio::detail::ecvt(c.x, c.n);
+    const auto r = ecvt(c.x, c.n);
     EXPECT_EQ(r.view(), c.digits) << c.x << " n=" << c.n;
     EXPECT_EQ(r.exponent, c.exponent) << c.x << " n=" << c.n;
     EXPECT_EQ(r.negative, std::signbit(c.x)) << c.x;
@@ -265,7 +286,9 @@ TEST(DigitGenerators, PutBuf) {
       {1, Sign::none, "0.", "."},       {6, Sign::minus, "Inf", "  -Inf"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(std::string(put_buf(c.w, c.sign, c.text)), c.field) << c.text << " in " << c.w;
+    std::string field(static_cast<std::size_t>(c.w), '\0');
+    put_buf(c.w, c.sign, c.text, field.data());
+    EXPECT_EQ(field, c.field) << c.text << " in " << c.w;
   }
 }
 
@@ -358,7 +381,7 @@ TEST(SampledComparison, GeneratorsMatchTheReferenceOnDoubles) {
       const ref::Expansion e = ref::expand(x);
       const int n = 1 + static_cast<int>(gen() % 25);
       const int q = static_cast<int>(gen() % 40);
-      const auto ge = tavik::textio::detail::ecvt(x, n);
+      const auto ge = ecvt(x, n);
       const ref::Ecvt re = ref::ecvt(e, n);
       if ((ge.view() != re.digits || ge.exponent != re.exponent) && ++differed <= 10) {
         ADD_FAILURE() << "ecvt " << x << " n=" << n << ": " << ge.view() << " " << ge.exponent

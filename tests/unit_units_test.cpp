@@ -103,7 +103,7 @@ TEST_F(Units, ConnectStatementOfTheSystem) {
   EXPECT_EQ(c->record_number, 0);
   EXPECT_TRUE(c->truncate_pending);
   EXPECT_TRUE(c->named);
-  EXPECT_FALSE(c->device || c->standard || c->scratch || c->delete_at_close);
+  EXPECT_FALSE(c->device || c->standard || c->delete_at_close);
   EXPECT_EQ(ftello(c->stream), 0);
   EXPECT_EQ(read_file("NAMELIST_CONF"), "&parmconf /\n");
 }
@@ -261,7 +261,6 @@ TEST_F(Units, StatusRules) {
   tavik::textio::open_unit(9, specifiers({{"status", "SCRATCH"}}));
   const Connection* s = tavik::textio::find_unit(9);
   ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(s->scratch);
   EXPECT_FALSE(s->named);
   struct stat st;
   EXPECT_NE(stat(s->name.c_str(), &st), 0) << "the scratch file's name is removed at once";

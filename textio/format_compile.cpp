@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "textio/ascii.h"
 #include "textio/format_detail.h"
 #include "textio/report_codes.h"
 #include "textio/textio.h"
@@ -84,19 +85,16 @@ using detail::FormatOp;
 // Groups inside the outer pair nest at most this deep.
 constexpr int max_group_depth = 20;
 
-bool is_digit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-
-unsigned char upper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
+using ascii::is_digit;
+using ascii::to_upper;
 
 // The code a character gives where an item may begin but cannot: the letters without a
 // descriptor give 226, the rest of the language not compiled here 234, anything else 251.
 int32_t code_of_stray(unsigned char c) {
   // The sets hold no NUL, so a NUL byte of the text falls through to 251.
-  const auto in = [c](const char* set) { return c != 0 && std::strchr(set, upper(c)) != nullptr; };
+  const auto in = [c](const char* set) {
+    return c != 0 && std::strchr(set, to_upper(c)) != nullptr;
+  };
   if (in("CJKMNUVWY")) return code_value(Code::unknown_descriptor_letter);
   if (in("BDEGHLOPQRSTXZ'\"/:$+-")) return code_value(Code::invalid_descriptor);
   return code_value(Code::illegal_format_character);
@@ -196,7 +194,7 @@ int32_t Compiler::run() {
     skip_separators();
     if (at_end()) return end_code();
     const unsigned char c = peek();
-    const unsigned char u = upper(c);
+    const unsigned char u = to_upper(c);
     if (c == ',') {
       if (last != Last::item) return code_value(Code::format_syntax);
       last = Last::comma;
@@ -227,7 +225,7 @@ int32_t Compiler::run() {
       const unsigned char next = peek();
       if (next == ',' || next == ')' || next == '.' || is_digit(next))
         return code_value(Code::format_syntax);
-      const unsigned char nu = upper(next);
+      const unsigned char nu = to_upper(next);
       if (next == '(' || nu == 'A' || nu == 'I' || nu == 'F')
         return code_value(Code::invalid_descriptor);
       return code_of_stray(next);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "textio/format_detail.h"
 #include "textio/numtext.h"
@@ -61,8 +60,30 @@ const FormatEntry& next_descriptor() {
   }
 }
 
-void place_field(std::string_view field) {
-  detail::fw_write_item(field.data(), static_cast<int64_t>(field.size()));
+// The record buffer's positions from the column on, at least n of them (raises 210 when they
+// cannot be had).
+char* room_at_column(int64_t n) {
+  if (n > INT64_MAX - statement.column) report_failure(Code::no_memory);
+  detail::fw_check_size(statement.column + n);
+  return record.data + statement.column;
+}
+
+// The n positions at the column hold the next field: the column moves past them.
+void advance_column(int64_t n) {
+  statement.column += n;
+  if (statement.high_water < statement.column) statement.high_water = statement.column;
+  statement.record_ended = false;
+}
+
+// A number's field of width w converted straight into the record: the room the conversion
+// takes past w is blanked again, so that the record stays all blank beyond what it holds.
+template <typename Convert>
+void place_field(int32_t w, Convert convert) {
+  const std::size_t room = field_room(w);
+  char* at = room_at_column(static_cast<int64_t>(room));
+  convert(at);
+  std::memset(at + w, ' ', room - static_cast<std::size_t>(w));
+  advance_column(w);
 }
 
 }  // namespace
@@ -84,12 +105,9 @@ void fw_check_size(int64_t size) {
 }
 
 void fw_write_item(const char* text, int64_t n) {
-  if (n > INT64_MAX - statement.column) report_failure(Code::no_memory);
-  fw_check_size(statement.column + n);
-  if (n > 0) std::memcpy(record.data + statement.column, text, static_cast<std::size_t>(n));
-  statement.column += n;
-  if (statement.high_water < statement.column) statement.high_water = statement.column;
-  statement.record_ended = false;
+  char* at = room_at_column(n);
+  if (n > 0) std::memcpy(at, text, static_cast<std::size_t>(n));
+  advance_column(n);
 }
 
 void fw_write_record() {
@@ -155,14 +173,14 @@ void format_write_int(int32_t value) {
   const FormatEntry& e = next_descriptor();
   if (e.op == FormatOp::i) report_failure(Code::invalid_descriptor);
   if (e.op != FormatOp::i_width) report_failure(Code::descriptor_type_mismatch);
-  place_field(fmt_i(value, e.w, e.d));
+  place_field(e.w, [&](char* at) { put_i(value, e.w, e.d, at); });
 }
 
 void format_write_real(float value) {
   const FormatEntry& e = next_descriptor();
   if (e.op == FormatOp::f) report_failure(Code::invalid_descriptor);
   if (e.op != FormatOp::f_width) report_failure(Code::descriptor_type_mismatch);
-  place_field(fmt_f(value, e.w, e.d));
+  place_field(e.w, [&](char* at) { put_f(value, e.w, e.d, at); });
 }
 
 void format_write_end() {

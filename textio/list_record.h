@@ -12,8 +12,8 @@ namespace tavik::textio {
 inline constexpr std::size_t kPointRecordSize = 59;
 
 // Writes the record into out[0 .. 59). Safe to call from several threads at once, also while
-// one thread runs list-directed write statements: the conversions write into out (their exact roads
-// share the conversion core's work areas one thread at a time).
+// one thread runs list-directed write statements: the conversions write into out, and their
+// exact roads use work areas of the calling thread's own.
 void list_record_text(char* out, int32_t a, int32_t b, float x, float y);
 
 }  // namespace tavik::textio

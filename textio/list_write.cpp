@@ -7,6 +7,7 @@
 
 #include "textio/list_write_detail.h"
 #include "textio/numtext.h"
+#include "textio/record_sink.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -22,8 +23,9 @@ using detail::kRealExponentDigits;
 using detail::kRealWidth;
 
 // The pieces of the current record (leading blank, items, separators, newline) are collected
-// here and handed to the stream in one call when the record ends, and before any piece that
-// would not fit. Nothing is ever kept across statements. For a fully buffered stream this is
+// here and handed over in one call when the record ends, and before any piece that would not
+// fit: to the record sink (textio/record_sink.h) when the unit's records go to its area, else
+// to the stream. Nothing is ever kept across statements. For a fully buffered stream this is
 // the same as handing each piece over as it is produced: the C library copies what fits into
 // the stream's buffer, hands the full buffer to the system and keeps the rest, whether the text
 // comes in one call or in several, so the system receives the same bytes in the same writes and
@@ -34,10 +36,11 @@ constexpr std::size_t kStageSize = 128;
 // conversion's area of a field of up to 16 characters.
 constexpr std::size_t kFieldRoom = 16;
 constexpr std::size_t kSlotRoom = 1 + kFieldRoom;
-static_assert(kIntegerWidth <= kFieldRoom && kRealWidth <= kFieldRoom);
+static_assert(field_room(kIntegerWidth) <= kFieldRoom && field_room(kRealWidth) <= kFieldRoom);
 
 struct ListStatement {
   std::FILE* stream = nullptr;
+  bool to_area = false;  // the record goes to the unit's record area
   int32_t byte_cnt = 0;  // characters of the current record, its leading blank included
   bool record_ended = false;
   bool item_seen = false;
@@ -52,6 +55,7 @@ ListStatement statement;
 // Only the main thread writes a unit's stream (the threaded run's workers format into memory
 // and hand the text over on the main thread): no lock is taken.
 inline void to_stream(const char* text, std::size_t n) {
+  if (statement.to_area) return detail::put_record_text(text, n);
   if (fwrite_unlocked(text, 1, n, statement.stream) != n) report_host_error();
 }
 
@@ -183,9 +187,10 @@ void write_item(const char* text, int32_t n) {
 }  // namespace detail
 
 void list_write_begin(int32_t unit) {
-  begin_statement("list-directed write", unit);
-  const Connection& c = prepare_transfer(unit, Form::formatted, Direction::write);
+  begin_statement(detail::kListWrite, unit);
+  Connection& c = prepare_transfer(unit, Form::formatted, Direction::write);
   statement.stream = c.stream;
+  statement.to_area = detail::records_to_area(c);
   statement.byte_cnt = 0;
   statement.record_ended = false;
   statement.item_seen = false;
@@ -229,6 +234,15 @@ void list_write_end() {
     return;
   }
   end_any_statement();
+}
+
+bool list_write_records(int32_t unit, const char* text, int64_t count, std::size_t size) {
+  const Connection* c = find_unit(unit);
+  if (c == nullptr || c != detail::g_area_unit) return false;
+  begin_statement(detail::kListWrite, unit);
+  detail::put_records(text, count, size);
+  end_statement();
+  return true;
 }
 
 }  // namespace tavik::textio

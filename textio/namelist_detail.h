@@ -5,20 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/ascii.h"
 #include "textio/units.h"
 
 namespace tavik::textio::detail {
 
 // Character classes of the namelist text, independent of the locale.
-inline bool is_digit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-inline bool is_letter(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-inline unsigned char to_lower(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
+using ascii::is_digit;
+using ascii::is_letter;
+using ascii::to_lower;
 inline bool is_blank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }

@@ -62,20 +62,18 @@ inline int decimal_length(uint64_t v) {
   return t + (v >= kPow10[t] ? 1 : 0);
 }
 
-// Result of a digit generator. The digits live in the generator's scratch area until the
-// next generation.
+// Result of a digit generator. The digits live in the generator's scratch area (the calling
+// thread's own) until the next generation.
 struct DigitString {
   const char* digits = nullptr;
   int32_t count = 0;
-  // ecvt: the decimal exponent P (the value is 0.D1D2...Dn x 10^P);
-  // fcvt: the number of digits before the decimal point.
+  // The number of digits before the decimal point (fcvt); a generator of significant digits
+  // gives the decimal exponent P here instead (the value is 0.D1D2...Dn x 10^P).
   int32_t exponent = 0;
   bool negative = false;
   std::string_view view() const { return {digits, static_cast<std::size_t>(count)}; }
 };
 
-// n significant digits of a finite nonzero x (n >= 1), rounded half away from zero.
-DigitString ecvt(double x, int32_t n);
 // |x| rounded half away from zero at q digits after the point (x finite, q >= 0).
 DigitString fcvt(double x, int32_t q);
 
@@ -90,15 +88,15 @@ IntDigits conv_int(int32_t v);
 
 enum class Sign { none, minus };
 
-// w asterisks in the conversion buffer.
-std::string_view asterisks(int32_t w);
+// w asterisks in out[0 .. w).
+void asterisks(int32_t w, char* out);
 
 // The fast paths of integer editing (m <= 1) and general editing (d = 7) are inline, in
 // textio/numtext_fast.h; the choice between them and the exact paths is in textio/numtext.h.
 
-// Lays sign and text out right-justified in w characters of the conversion buffer; drops a
-// leading "0" before the point when exactly one character is missing; w asterisks otherwise.
-std::string_view put_buf(int32_t w, Sign sign, std::string_view text);
+// Lays sign and text out right-justified in out[0 .. w); drops a leading "0" before the point
+// when exactly one character is missing; w asterisks otherwise. Nothing for w < 1.
+void put_buf(int32_t w, Sign sign, std::string_view text, char* out);
 
 // ---- Exact digit generation shared by the generators and the editing routines ----------
 
@@ -113,7 +111,8 @@ struct ExactDigits {
 
 // Generates the digits of |x| (finite, nonzero) far enough that at least sig_limit significant
 // digits, or every digit down to frac_limit places after the point, are present (fewer only
-// when the expansion ends before). The digits live in a scratch area until the next call.
+// when the expansion ends before). The digits live in the calling thread's scratch area until
+// its next call.
 ExactDigits exact_digits(double x, int32_t sig_limit, int32_t frac_limit);
 
 // Rounds the digits half away from zero to keep k significant digits (k >= 1), writing k digits
@@ -128,7 +127,8 @@ bool rounds_to_power(const ExactDigits& digits, int32_t k);
 // after the point (sign not set). The result lives in the generators' output area.
 DigitString fixed_from(const ExactDigits& digits, int32_t q);
 
-// The generators' output area, at least n characters (overwritten by ecvt, fcvt, fixed_from).
+// The generators' output area of the calling thread, at least n characters (overwritten by
+// fcvt and fixed_from).
 char* digit_area(std::size_t n);
 
 // The owner of a grown work area. The areas come from malloc, whose null pointer the

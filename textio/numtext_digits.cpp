@@ -1,5 +1,6 @@
-// Exact decimal digits of a double: the fixed-point fast path, the C library fallback, and the
-// two generators ecvt and fcvt built on them.
+// Exact decimal digits of a double: the fixed-point fast path, the C library fallback, the
+// rounding of the digits and the generator fcvt built on them. The work areas are each thread's
+// own, so that conversions on several threads at once need no lock.
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -22,13 +23,14 @@ constexpr int kFastHighBiased = 1023 + 63;
 // Enough for the fast path (20 integer digits and at most 116 fraction digits) and for the
 // complete expansion the fallback reads back (at most 769 significant digits).
 constexpr int kRawSize = 832;
-char g_raw[kRawSize];
-char g_printf[kRawSize];
+thread_local char g_raw[kRawSize];
+thread_local char g_printf[kRawSize];
 
-// Output of ecvt and fcvt: 64 characters, enlarged only for wider requests.
-char g_out_inline[64];
-std::unique_ptr<char, FreeArea> g_out_grown;
-std::size_t g_out_capacity = 0;
+// Output of fcvt, fixed_from and the E form's rounding: 64 characters, enlarged only for wider
+// requests.
+thread_local char g_out_inline[64];
+thread_local std::unique_ptr<char, FreeArea> g_out_grown;
+thread_local std::size_t g_out_capacity = 0;
 
 char* out_area(std::size_t n) {
   if (n <= sizeof g_out_inline) return g_out_inline;
@@ -189,17 +191,6 @@ int32_t round_digits(const ExactDigits& d, int32_t k, char* out) {
   }
   ++out[i];
   return 0;
-}
-
-DigitString ecvt(double x, int32_t n) {
-  const ExactDigits raw = exact_digits(x, n + 1, INT32_MAX);
-  DigitString r;
-  char* out = out_area(static_cast<std::size_t>(n));
-  r.exponent = raw.exponent + round_digits(raw, n, out);
-  r.digits = out;
-  r.count = n;
-  r.negative = std::signbit(x);
-  return r;
 }
 
 bool rounds_to_power(const ExactDigits& d, int32_t k) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "textio/record_sink.h"
 #include "textio/testing.h"
 #include "textio/units.h"
 #include "textio/units_detail.h"
@@ -16,17 +17,10 @@
 namespace tavik::textio {
 namespace {
 
-struct StatementLocation {
-  int32_t line = 0;
-  const char* source = nullptr;
-  std::size_t source_len = 0;
-};
-
 // The kind and the file text are kept by reference: they outlive the statement.
 struct StatementContext {
   const char* kind = "";
   int32_t unit = 0;
-  unsigned flags = handles_none;
   const char* file = nullptr;  // file specifier of a connect statement, or none
   std::size_t file_len = 0;
 };
@@ -99,29 +93,34 @@ void set_statement_location(int32_t line, const char* source, std::size_t source
   state.location = {line, source, source_len};
 }
 
+const StatementLocation& statement_location() {
+  return state.location;
+}
+
 namespace {
 
 // The first statement of the run, and a statement begun inside another.
 // The standard units are created once the statement is begun, so that a failure to create
 // them is a failure of this statement.
-[[gnu::noinline]] void begin_any_statement(const char* kind, int32_t unit, unsigned flags) {
+[[gnu::noinline]] void begin_any_statement(const char* kind, int32_t unit) {
   if (state.depth > 0 && state.depth <= kMaxNesting) {
     state.enclosing[state.depth - 1] = state.context;
   }
   if (state.depth < kMaxDepthCount) ++state.depth;
-  state.context = {kind, unit, flags, nullptr, 0};
+  state.context = {kind, unit, nullptr, 0};
   detail::ensure_standard_units();
 }
 
 }  // namespace
 
-void begin_statement(const char* kind, int32_t unit, unsigned flags) {
+void begin_statement(const char* kind, int32_t unit) {
+  detail::settle_records_before(kind, unit);
   if (state.depth == 0 && detail::standard_units_ready) [[likely]] {  // an outermost statement
     state.depth = 1;
-    state.context = {kind, unit, flags, nullptr, 0};
+    state.context = {kind, unit, nullptr, 0};
     return;
   }
-  begin_any_statement(kind, unit, flags);
+  begin_any_statement(kind, unit);
 }
 
 void set_statement_file(const char* text, std::size_t len) {
@@ -139,6 +138,9 @@ void end_statement() {
 }
 
 void report_failure(int32_t code) {
+  // On the stream's road the records handed over by now were written before: a failing write
+  // among them is the failure that ends the run.
+  detail::settle_records_now();
   if (state.reporting) terminate_run(127);  // a failure during a report ends at once
   state.reporting = true;
   state.last_code = code;
@@ -166,6 +168,7 @@ void report_host_error() {
 }
 
 void end_after_failure(const char* message) {
+  detail::settle_records_now();
   if (message != nullptr) {
     clear_for_report();
     std::fprintf(stderr, "%d: %s\n", 0, message);  // one piece: standard error is unbuffered

@@ -8,10 +8,19 @@
 
 namespace tavik::textio {
 
-// Which outcomes a statement handles itself; the system's statements handle none.
-enum HandlingFlags : unsigned { handles_none = 0 };
+// The statement location: the source name (a text with its length, kept by reference) and the
+// line; replaced before each statement, otherwise kept.
+struct StatementLocation {
+  int32_t line = 0;
+  const char* source = nullptr;
+  std::size_t source_len = 0;
+};
+// The location last set.
+const StatementLocation& statement_location();
 
-void begin_statement(const char* kind, int32_t unit, unsigned flags = handles_none);
+// Begins a statement of the kind on the unit. No statement of the system handles its own
+// failures: every failure ends the run with its report.
+void begin_statement(const char* kind, int32_t unit);
 void set_statement_file(const char* text, std::size_t len);
 void end_statement();
 

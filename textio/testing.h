@@ -25,6 +25,11 @@ int32_t last_failure_code();
 // them and creates the standard units afresh.
 void reset_unit_table();
 
+// Record files keep the stream's road (true): no record area is taken, and every record goes
+// to the file's stream as it is written. The identity tests run both roads. false restores the
+// program's choice.
+void set_stream_road(bool forced);
+
 // Forgets the statement location and context and every connection: both resets above.
 inline void reset_layer() {
   reset_unit_table();

@@ -67,4 +67,16 @@ void list_write_int(int32_t value);
 void list_write_real(float value);
 void list_write_end();
 
+// The records of count list-directed write statements on the unit, one after another in text,
+// each size characters as those statements would write them (textio/list_record.h), all at
+// the statement location last set: handed to the unit as the statements would hand them. False,
+// with nothing done, when the unit's records do not go to a record area (its file keeps the
+// stream's road, or its first record is not written yet): the caller then issues the
+// statements themselves.
+bool list_write_records(int32_t unit, const char* text, int64_t count, std::size_t size);
+
+// Whether the text layer may start helper threads of its own (the record files' writeback): only
+// for a run that asked for threads, so that a run of one thread is one thread. Off by default.
+void allow_helper_threads(bool allowed);
+
 }  // namespace tavik::textio

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "textio/record_sink.h"
 #include "textio/report.h"
 #include "textio/testing.h"
 #include "textio/units_detail.h"
@@ -142,6 +143,7 @@ Connection* find_unit(int32_t unit) {
 }
 
 void reset_unit_table() {
+  detail::abandon_records();
   for (auto& c : detail::table.head_first) {
     if (!c->standard && c->stream != nullptr) std::fclose(c->stream);
   }

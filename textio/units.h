@@ -17,7 +17,6 @@ enum class DelimMode { none, apostrophe, quote };
 enum class Position { asis, rewind, append };
 enum class Direction { none, read, write };
 enum class AsyncState { none, pending, active };
-enum class DecimalMode { point, comma };
 
 // What a connect statement or a default connection fixes of a connection, kept unchanged by
 // the record afterwards (a reconnection to the same file updates the blank mode and position).
@@ -38,7 +37,6 @@ struct Connection : ConnectionProperties {
   std::FILE* stream = nullptr;
   std::string
       name;  // as opened, after trimming; "stdin ", "stdout ", "stderr " for the standard units
-  bool scratch = false;
   int64_t record_number = 0;
   Direction last_direction = Direction::none;
   AsyncState async = AsyncState::none;
@@ -47,7 +45,7 @@ struct Connection : ConnectionProperties {
   bool eof_seen = false;
   bool named = true;
   bool standard = false;
-  DecimalMode decimal = DecimalMode::point;
+  bool area_tried = false;  // the record sink has looked at the connection (textio/record_sink.h)
 };
 
 // Connects the unit by default when needed, checks it, applies the truncate-pending and

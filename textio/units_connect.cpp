@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "textio/ascii.h"
 #include "textio/report.h"
 #include "textio/units.h"
 #include "textio/units_detail.h"
@@ -29,13 +30,7 @@ using detail::Status;
 bool is_keyword(const Specifier& s, const char* keyword) {
   std::size_t n = s.len;
   while (n > 0 && s.text[n - 1] == ' ') --n;
-  if (n != std::strlen(keyword)) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char ch = s.text[i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (ch != keyword[i]) return false;
-  }
-  return true;
+  return ascii::equal_ignoring_case(s.text, n, keyword);
 }
 
 template <typename T>
@@ -317,7 +312,6 @@ Connection& connect_unit(int32_t unit, const ConnectRequest& r) {
   static_cast<ConnectionProperties&>(*c) = r;
   c->unit = unit;
   c->name = std::move(name);
-  c->scratch = scratch;
   c->delete_at_close = r.delete_at_close && !scratch;  // a scratch file has no name left
   if (write_only) c->action = Action::write;
   if (r.access != Access::direct) c->recl = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "textio/record_sink.h"
 #include "textio/report.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -25,6 +26,7 @@ namespace {
 
 void end_run(int status) {
   detail::ensure_standard_units();
+  detail::settle_records_now();
   std::size_t i = 0;
   while (i < detail::unit_count()) {
     Connection& c = detail::unit_at(i);

@@ -2,9 +2,8 @@
 // under general editing (w 15, d 7, e 2), F7.2 and F20.18, each field compared with the
 // reference that rounds the C library's complete decimal expansion half away from zero.
 //
-// The conversion core keeps one conversion buffer and is not reentrant, so the work is spread
-// over processes, one per core: each takes slices of the magnitudes, checks both signs of
-// each, and sends its counts and first differences back through a pipe.
+// The work is spread over processes, one per core: each takes slices of the magnitudes, checks
+// both signs of each, and sends its counts and first differences back through a pipe.
 //
 //   numtext_verify [--jobs N] [--first MAGNITUDE] [--count MAGNITUDES]
 #include <sys/wait.h>
@@ -22,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "textio/numtext.h"
+#include "tools/numtext_fields.h"
 #include "tools/numtext_reference.h"
 
 namespace {
@@ -41,11 +40,11 @@ struct Counts {
 std::string field(int format, float x) {
   switch (format) {
     case 0:
-      return std::string(tavik::textio::fmt_g(x, 15, 7, 2));
+      return numtext_fields::fmt_g(x, 15, 7, 2);
     case 1:
-      return std::string(tavik::textio::fmt_f(x, 7, 2));
+      return numtext_fields::fmt_f(x, 7, 2);
     default:
-      return std::string(tavik::textio::fmt_f(x, 20, 18));
+      return numtext_fields::fmt_f(x, 20, 18);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "run/source.h"
+
 namespace tavik_test {
 
 struct Item {
@@ -34,12 +36,14 @@ struct EchoCase {
 };
 
 inline const EchoCase kWorkedExample[] = {
-    {197, "(a8,i5)", "IM    = ", I(91), "IM    =    91"},
-    {198, "(a8,i5)", "JM    = ", I(181), "JM    =   181"},
-    {199, "(a8,f20.18)", "DLMD  = ", R(0.0833333f), "DLMD  = 0.083333298563957214"},
-    {200, "(a8,f20.18)", "DPHD  = ", R(0.0769231f), "DPHD  = 0.076923102140426636"},
-    {201, "(a8,f7.2)", "TLM0D = ", R(-97.0f), "TLM0D =  -97.00"},
-    {202, "(a8,f7.2)", "TPH0D = ", R(40.0f), "TPH0D =   40.00"},
+    {tavik::run::line::echo_IM, "(a8,i5)", "IM    = ", I(91), "IM    =    91"},
+    {tavik::run::line::echo_JM, "(a8,i5)", "JM    = ", I(181), "JM    =   181"},
+    {tavik::run::line::echo_DLMD, "(a8,f20.18)", "DLMD  = ", R(0.0833333f),
+     "DLMD  = 0.083333298563957214"},
+    {tavik::run::line::echo_DPHD, "(a8,f20.18)", "DPHD  = ", R(0.0769231f),
+     "DPHD  = 0.076923102140426636"},
+    {tavik::run::line::echo_TLM0D, "(a8,f7.2)", "TLM0D = ", R(-97.0f), "TLM0D =  -97.00"},
+    {tavik::run::line::echo_TPH0D, "(a8,f7.2)", "TPH0D = ", R(40.0f), "TPH0D =   40.00"},
 };
 
 }  // namespace tavik_test

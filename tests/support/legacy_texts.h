@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "run/source.h"
+
 namespace tavik_test {
 
 // The echo of examples/NAMELIST_CONF on standard output.
@@ -44,7 +46,8 @@ inline std::string conf_report_host(int error, const std::string& kind, long rec
 inline const std::string kMissingConfReport =
     "PGFIO-F-209/OPEN/unit=1/'OLD' specified for file which does not exist.\n"
     " File name = NAMELIST_CONF\n"
-    " In source file TAVIK, at line number 102\n";
+    " In source file TAVIK, at line number " +
+    std::to_string(tavik::run::line::connect_configuration) + "\n";
 
 // The report of the grid guard: a grid outside the fields ends the run before anything is
 // written.
@@ -65,7 +68,8 @@ inline std::string table_report(int code, const std::string& statement, int unit
 // The report of a namelist read of the configuration file that failed with error `code`
 // ("239", "entity name is not member of group") at `record`.
 inline std::string namelist_report(int code, const std::string& text, long record) {
-  return table_report(code, "namelist read", 1, text, unit_line("NAMELIST_CONF", record), 104);
+  return table_report(code, "namelist read", 1, text, unit_line("NAMELIST_CONF", record),
+                      tavik::run::line::read_parmconf);
 }
 
 }  // namespace tavik_test

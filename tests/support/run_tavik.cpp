@@ -235,7 +235,15 @@ RunResult run_tavik(const RunOptions& options) {
         *options.file_size_limit, *options.file_size_limit
       };
       if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(124);
-      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      if (options.file_size_signal) {
+        struct rlimit no_core {
+          0, 0
+        };
+        if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(124);
+        ::signal(SIGXFSZ, SIG_DFL);
+      } else {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      }
     }
     if (options.process_limit) {
       struct rlimit lim {

@@ -38,8 +38,10 @@ struct RunOptions {
   // Address-space limit of the program in bytes (RLIMIT_AS), when set.
   std::optional<unsigned long long> address_space_limit;
   // File-size limit of the program in bytes (RLIMIT_FSIZE), when set; a write that would pass
-  // it stops at the limit and the next one fails with EFBIG (SIGXFSZ is ignored).
+  // it stops at the limit and the next one fails with EFBIG (SIGXFSZ is ignored), or, with
+  // file_size_signal, ends the program by SIGXFSZ (its default action, without a core file).
   std::optional<unsigned long long> file_size_limit;
+  bool file_size_signal = false;
   // Called with the run directory before the program starts (extra files, modes, FIFOs).
   std::function<void(const std::string& dir)> prepare;
   // Called with the run directory once the program has ended (or was found unable to run),
