@@ -70,11 +70,7 @@ struct Domain {
 // returns false.
 using Writer = bool (*)(const Grid& grid, const Settings& settings, const std::string& target);
 
-// The same for the products that take several domains at once (the outline, the picture).
-using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
-                               const std::string& target);
-
-// The same for a product that shows every domain in one file.
+// The same for a product that shows every domain in one file (the outline, the picture).
 using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
                                const std::string& target);
 
