@@ -76,4 +76,19 @@ std::future<void> compute_ahead(const Compute& compute, int64_t J0, BandType* ba
   }
 }
 
+// Rows 1 to JM in bands of band_rows, each band made by make(J_first, band) ahead on a thread
+// of its own (compute_ahead) while write(band) takes the one before: making and writing
+// overlap, and each band is written once made, in order.
+template <typename BandType, typename Make, typename Write>
+void write_bands_ahead(int64_t JM, int64_t band_rows, const Make& make, const Write& write) {
+  BandType bands[2];
+  const auto compute = [&make](int64_t J_first, BandType* band) { make(J_first, *band); };
+  std::future<void> next = compute_ahead(compute, int64_t{1}, &bands[0]);
+  for (int64_t J0 = 1, k = 0; J0 <= JM; J0 += band_rows, k ^= 1) {
+    next.get();
+    if (J0 + band_rows <= JM) next = compute_ahead(compute, J0 + band_rows, &bands[k ^ 1]);
+    write(bands[k]);
+  }
+}
+
 }  // namespace tavik::products

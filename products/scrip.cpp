@@ -12,10 +12,9 @@
 
 namespace tavik::products {
 
-namespace {
+namespace netcdf {
 
-using netcdf::check;
-using netcdf::text_attribute;
+namespace {
 
 struct Variables {
   int dims, center_lat, center_lon, imask, corner_lat, corner_lon, area;
@@ -92,11 +91,13 @@ void write_cells(int ncid, const Variables& v, const Grid& grid, const Settings&
 
 }  // namespace
 
+}  // namespace netcdf
+
 bool write_scrip(const Grid& grid, const Settings& settings, const std::string& target) {
   return netcdf::write_file(target, [&grid, &settings](int ncid) {
-    const Variables v = define(ncid, grid, settings);
-    check(nc_enddef(ncid), "define");
-    write_cells(ncid, v, grid, settings);
+    const netcdf::Variables v = netcdf::define(ncid, grid, settings);
+    netcdf::check(nc_enddef(ncid), "define");
+    netcdf::write_cells(ncid, v, grid, settings);
   });
 }
 
