@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "geometry/velocity_points.h"
+#include "geometry/lattice.h"
 #include "geometry/wind_angle.h"
 #include "products/product.h"
 
@@ -51,7 +51,7 @@ class Coordinates {
   void point_row(int64_t J, Band& band, std::size_t base) const;
   void corner_row(int64_t j, geometry::GeoPoint* out) const;
   void cell_row(int64_t J, Band& band, std::size_t base, geometry::GeoPoint* const ring[3]) const;
-  // The column parity of row j's points (velocity_points.h); their corners take the other one.
+  // The column parity of row j's points (geometry/lattice.h); their corners take the other one.
   int64_t parity(int64_t j) const { return geometry::column_parity(points_, j); }
 
   const Grid& grid_;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/lattice.h"
 #include "geometry/parameters.h"
 #include "geometry/rotated_grid.h"
-#include "geometry/velocity_points.h"
 #include "run/progress.h"
 
 namespace tavik::products {

@@ -282,7 +282,7 @@ TEST(Locate, InsideIsTheOutlinePolygonsEvenOddRule) {
     const Locator locator(g);
     const tavik::products::OutlineContains outline(g, locator.lattice());
     const std::vector<tavik::products::Ring> polygons =
-        tavik::products::outline_polygons(g, tavik::products::outline_ring(g));
+        tavik::products::outline_polygons(g, tavik::products::point_ring(g));
     std::vector<GeoPoint> points = stations(g, 500);
     for (int k = 0; k < 1500; ++k) {
       const int64_t I = 1 + static_cast<int64_t>(u(random) * (g.IM() - 1));
