@@ -22,6 +22,7 @@
 #include "products/output.h"
 #include "products/plot_module.h"
 #include "products/text_file.h"
+#include "products/whole_file.h"
 
 namespace tavik::products {
 
@@ -105,10 +106,12 @@ bool deliver(const std::string& picture, const std::string& target) {
     return false;
   }
   std::string bytes;
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+  const std::string why = read_whole(in, bytes);
   std::fclose(in);
+  if (!why.empty()) {
+    print_failure(target, "the picture GMT made cannot be read: " + why);
+    return false;
+  }
   TextFile file(target);
   file.write(bytes, true);
   return file.close();
