@@ -30,14 +30,7 @@ using tavik::geometry::Locator;
 using tavik::geometry::RotatedGrid;
 using tavik::geometry::RotatedPoint;
 
-struct Case {
-  const char* name;
-  GridParameters p;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+using Case = tavik_test::GridCase;
 
 // The example, a polar domain over the pole, one centred on the antimeridian, a southern one,
 // one centred on the pole, rows that reach round to +-179 degrees of rotated longitude (the
