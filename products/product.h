@@ -1,6 +1,6 @@
 // The interface every output form of tavik-grid has: one writer per form, each in a file of
-// its own, all taking the grid and the settings the command line gave. The entry maps each
-// product to its writer.
+// its own, all taking the grid and the settings the command line gave. tavik-grid maps each
+// product to its writer (app/grid_products.cpp).
 #pragma once
 
 #include <string>

@@ -1,8 +1,9 @@
 // The map picture looked at the way a person would, automated: it is a PNG of the asked
 // width, and where GMT's own projection puts the points of the outline's ring (the cells' outer
 // corners, or the outer mass points) and the centre, the picture shows the outline's red and the
-// centre's blue. Also the PDF form, names that a
-// shell or GMT would split, and that GMT leaves nothing behind.
+// centre's blue; of several domains, each outline in its own colour where GMT puts its points.
+// Also the PDF form, names that a shell or GMT would split, that GMT leaves nothing behind, a
+// name or width that is no picture's (usage errors), and the refusal of a build without GMT.
 #include <png.h>
 
 #include <cmath>
