@@ -194,16 +194,20 @@ void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& 
       });
 }
 
+// The whole file: its definitions, then its values.
+void write_whole_file(int ncid, const Grid& grid, const Settings& settings) {
+  const Variables v = define(ncid, grid, settings);
+  check(nc_enddef(ncid), "define");
+  write_data(ncid, v, grid, settings);
+}
+
 }  // namespace
 
 }  // namespace netcdf
 
 bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  return netcdf::write_file(target, [&grid, &settings](int ncid) {
-    const netcdf::Variables v = netcdf::define(ncid, grid, settings);
-    netcdf::check(nc_enddef(ncid), "define");
-    netcdf::write_data(ncid, v, grid, settings);
-  });
+  return netcdf::write_file(target,
+                            [&](int ncid) { netcdf::write_whole_file(ncid, grid, settings); });
 }
 
 }  // namespace tavik::products

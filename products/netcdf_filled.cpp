@@ -147,7 +147,7 @@ void write_band(int ncid, const Variables& v, const LatticeBand& b, int64_t IM) 
 
 // The whole file: its definitions, then its values, by bands of whole chunk rows (every chunk
 // written whole, once), the next band made while the library writes the one before.
-void write_lattice(int ncid, const Grid& grid, const Settings& settings) {
+void write_whole_file(int ncid, const Grid& grid, const Settings& settings) {
   const Variables v = define(ncid, grid, settings);
   check(nc_enddef(ncid), "define");
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
@@ -172,7 +172,8 @@ void write_lattice(int ncid, const Grid& grid, const Settings& settings) {
 }  // namespace netcdf
 
 bool write_filled_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  return netcdf::write_file(target, [&](int ncid) { netcdf::write_lattice(ncid, grid, settings); });
+  return netcdf::write_file(target,
+                            [&](int ncid) { netcdf::write_whole_file(ncid, grid, settings); });
 }
 
 }  // namespace tavik::products
