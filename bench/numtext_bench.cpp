@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "geometry/transform.h"
+#include "run/records.h"
 #include "textio/numtext.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -104,15 +105,9 @@ void connect_unit_100() {
   done = true;
 }
 
-// One record of the all-points file, statement by statement as the run issues it.
+// One record of the all-points file, by the run's own record statement.
 void write_record(const Point& q) {
-  tavik::textio::set_statement_location(120, "TAVIK", 5);
-  tavik::textio::list_write_begin(100);
-  tavik::textio::list_write_int(q.i);
-  tavik::textio::list_write_int(q.j);
-  tavik::textio::list_write_real(q.lat);
-  tavik::textio::list_write_real(q.lon);
-  tavik::textio::list_write_end();
+  tavik::run::write_point(120, 100, q.i, q.j, q.lat, q.lon);
 }
 
 void BM_ListRecord_textio(benchmark::State& state) {

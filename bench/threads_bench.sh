@@ -12,16 +12,8 @@
 # /usr/bin/time -v reports.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-repeats=5
-while [ $# -gt 0 ]; do
-  case $1 in
-    --dir) parent=$2; shift 2 ;;
-    --no-build) do_build=0; shift ;;
-    -h|--help) bench_help; exit 0 ;;
-    -*) echo "unknown option: $1" >&2; exit 2 ;;
-    *) repeats=$1; shift ;;
-  esac
-done
+bench_options "$@"
+repeats=${args[0]:-5}
 threads=(1 2 4 8)
 bench_need_time
 if [ $do_build = 1 ]; then

@@ -18,18 +18,13 @@
 set -euo pipefail
 invocation="bench/whole_run.sh${*:+ $*}"
 source "$(dirname "$0")/common.sh"
+# --linearity is this script's own; the other options are every timing script's.
 linearity=0
-args=()
-while [ $# -gt 0 ]; do
-  case $1 in
-    --dir) parent=$2; shift 2 ;;
-    --no-build) do_build=0; shift ;;
-    --linearity) linearity=1; shift ;;
-    -h|--help) bench_help; exit 0 ;;
-    -*) echo "unknown option: $1" >&2; exit 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
+shared=()
+for a in "$@"; do
+  if [ "$a" = --linearity ]; then linearity=1; else shared+=("$a"); fi
 done
+bench_options ${shared[@]+"${shared[@]}"}
 if [ $linearity = 1 ]; then
   repeats=${args[0]:-5}
 else

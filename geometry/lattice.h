@@ -1,7 +1,8 @@
-// The grid in grid steps: a rotated position as x = (tlm - WBD) / DLMD and
-// y = (tph - SBD) / DPHD, so that mass point (I, J) lies at the integers
-// x = 2 (I - 1) + (J + 1) mod 2, y = J - 1 (x + y even), and the velocity points at the other
-// integers. Locating a station and deciding whether it is inside the domain work here.
+// The lattice of the E grid's points in grid steps: a rotated position as
+// x = (tlm - WBD) / DLMD and y = (tph - SBD) / DPHD, so that mass point (I, J) lies at the
+// integers x = 2 (I - 1) + (J + 1) mod 2, y = J - 1 (x + y even), and the velocity points at
+// the other integers. The columns of either kind of point, the lattice points' rotated
+// positions, and the lattice in which stations are located and the domain's inside is decided.
 #pragma once
 
 #include <cmath>
@@ -11,6 +12,33 @@
 #include "geometry/rotated_grid.h"
 
 namespace tavik::geometry {
+
+// Which of the grid's two sets of points: the mass points, or the velocity points on the same
+// rows in the other set of columns (geometry/velocity_points.h).
+enum class PointKind { mass, velocity };
+
+// The column of point (I, J) of a kind, counted in DLMD from WBD = -(IM - 1) DLMD: mass points
+// take 2 (I - 1) in odd rows and 2 (I - 1) + 1 in even rows; velocity points the other one,
+// 2 (I - 1) + 1 in odd rows and 2 (I - 1) in even rows. Rows j >= 0 (0 and JM + 1 are the rows
+// of corners beyond the grid).
+inline int64_t column_parity(PointKind kind, int64_t j) {
+  return (j + (kind == PointKind::mass ? 1 : 0)) % 2;
+}
+
+// The column of point (I, J) of a kind on the lattice of both kinds: its x.
+inline int64_t lattice_column(PointKind kind, int64_t I, int64_t J) {
+  return 2 * (I - 1) + column_parity(kind, J);
+}
+
+// The rotated position of the lattice point of column c and row j, at
+// (WBD + c DLMD, SBD + (j - 1) DPHD): column c holds the mass points of the rows of parity
+// c mod 2 and the velocity points of the others (c = -1 and 2 IM, rows 0 and JM + 1 are the
+// corners beyond the grid). Formed as the mass points are (mass point (1, 1) lies at WBD
+// exactly, and row j at mass point (1, j)'s latitude), so that a point, a cell's corner and an
+// outline's vertex agree to the bit.
+inline RotatedPoint lattice_point(const RotatedGrid& g, int64_t c, int64_t j) {
+  return {g.mass_point(1, 1).tlm + static_cast<double>(c) * g.DLMD(), g.mass_point(1, j).tph};
+}
 
 struct LatticePoint {
   double x;  // rotated longitude from WBD, in DLMD
@@ -25,7 +53,8 @@ struct MassPoint {
 
 // The lattice position of a mass point, and the mass point at a lattice position (x + y even).
 inline LatticePoint lattice_of(MassPoint m) {
-  return {static_cast<double>(2 * (m.I - 1) + (m.J + 1) % 2), static_cast<double>(m.J - 1)};
+  return {static_cast<double>(lattice_column(PointKind::mass, m.I, m.J)),
+          static_cast<double>(m.J - 1)};
 }
 inline MassPoint mass_point_at(int64_t x, int64_t y) {
   return {(x - y % 2) / 2 + 1, y + 1};

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "geometry/velocity_points.h"
+#include "geometry/lattice.h"
 #include "geometry/wind_angle.h"
 #include "products/product.h"
 
@@ -51,7 +51,7 @@ class Coordinates {
   void point_row(int64_t J, Band& band, std::size_t base) const;
   void corner_row(int64_t j, geometry::GeoPoint* out) const;
   void cell_row(int64_t J, Band& band, std::size_t base, geometry::GeoPoint* const ring[3]) const;
-  // The column parity of row j's points (velocity_points.h); their corners take the other one.
+  // The column parity of row j's points (geometry/lattice.h); their corners take the other one.
   int64_t parity(int64_t j) const { return geometry::column_parity(points_, j); }
 
   const Grid& grid_;
@@ -73,6 +73,21 @@ std::future<void> compute_ahead(const Compute& compute, int64_t J0, BandType* ba
     return std::async(std::launch::async, compute, J0, band);
   } catch (const std::system_error&) {
     return std::async(std::launch::deferred, compute, J0, band);
+  }
+}
+
+// Rows 1 to JM in bands of band_rows, each band made by make(J_first, band) ahead on a thread
+// of its own (compute_ahead) while write(band) takes the one before: making and writing
+// overlap, and each band is written once made, in order.
+template <typename BandType, typename Make, typename Write>
+void write_bands_ahead(int64_t JM, int64_t band_rows, const Make& make, const Write& write) {
+  BandType bands[2];
+  const auto compute = [&make](int64_t J_first, BandType* band) { make(J_first, *band); };
+  std::future<void> next = compute_ahead(compute, int64_t{1}, &bands[0]);
+  for (int64_t J0 = 1, k = 0; J0 <= JM; J0 += band_rows, k ^= 1) {
+    next.get();
+    if (J0 + band_rows <= JM) next = compute_ahead(compute, J0 + band_rows, &bands[k ^ 1]);
+    write(bands[k]);
   }
 }
 

@@ -2,8 +2,6 @@
 // or the points of a CSV file, each edge walked in pieces no longer than asked.
 #include "products/cover.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +11,8 @@
 #include <sstream>
 
 #include "products/json.h"
+#include "products/stations.h"
+#include "products/whole_file.h"
 
 namespace tavik::products {
 
@@ -114,47 +114,22 @@ bool read_geojson(const std::string& text, double piece, std::vector<GeoPoint>& 
   return !points.empty() || fail(error, "no Polygon or MultiPolygon with positions");
 }
 
-// The fields of a CSV line, separated by commas, blanks and quotes around each taken off.
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line);
-  for (std::string f; std::getline(in, f, ',');) {
-    const std::size_t a = f.find_first_not_of(" \t\"");
-    const std::size_t b = f.find_last_not_of(" \t\r\"");
-    out.push_back(a == std::string::npos ? "" : f.substr(a, b - a + 1));
-  }
-  return out;
-}
-
-// The column of one of the names, in any case, or -1.
-long column_of(const std::vector<std::string>& header, const char* a, const char* b) {
-  for (std::size_t k = 0; k < header.size(); ++k)
-    if (strcasecmp(header[k].c_str(), a) == 0 || strcasecmp(header[k].c_str(), b) == 0)
-      return static_cast<long>(k);
-  return -1;
-}
-
+// The points of a CSV file, read as --locate reads its stations (products/stations.h), each
+// longitude also within -360 to 360.
 bool read_csv(const std::string& text, std::vector<GeoPoint>& points, std::string& error) {
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);
-  const std::vector<std::string> header = fields(line);
-  const long lat = column_of(header, "lat", "latitude"),
-             lon = column_of(header, "lon", "longitude");
-  if (lat < 0 || lon < 0)
+  StationReader reader(text);
+  if (!reader.error().empty())
     return fail(error, "line 1: the header names no lat (or latitude) and lon (or longitude)");
-  const auto need = static_cast<std::size_t>(std::max(lat, lon));
-  for (long n = 2; std::getline(in, line); ++n) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    const std::vector<std::string> f = fields(line);
-    GeoPoint p;
-    if (f.size() <= need || !finite_number(f[static_cast<std::size_t>(lat)], p.lat) ||
-        !finite_number(f[static_cast<std::size_t>(lon)], p.lon) || std::fabs(p.lat) > 90.0 ||
-        std::fabs(p.lon) > 360.0)
-      return fail(error, "line " + std::to_string(n) +
-                             ": no latitude within -90 to 90 and longitude within -360 to 360");
+  const auto bad_line = [&] {
+    return fail(error, "line " + std::to_string(reader.line()) +
+                           ": no latitude within -90 to 90 and longitude within -360 to 360");
+  };
+  std::string_view row;
+  for (GeoPoint p; reader.next(row, p.lat, p.lon);) {
+    if (std::fabs(p.lon) > 360.0) return bad_line();
     points.push_back(p);
   }
+  if (!reader.error().empty()) return bad_line();
   return !points.empty() || fail(error, "no point below the header");
 }
 
@@ -200,12 +175,9 @@ bool read_cover(const std::string& path, double piece, std::vector<GeoPoint>& po
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return fail(error, std::strerror(errno));
   std::string text;
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const int failed = std::ferror(f) ? errno : 0;
+  const std::string why = read_whole(f, text);
   std::fclose(f);
-  if (failed != 0) return fail(error, std::strerror(failed));
+  if (!why.empty()) return fail(error, why);
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '{')
     return read_geojson(text, piece, points, error);

@@ -63,7 +63,7 @@ void append_string(std::string& out, const std::string& text) {
 void append_feature(std::string& out, const Grid& grid, const std::string* name, Outline which,
                     geometry::PointKind points) {
   const std::vector<Ring> polygons =
-      outline_polygons(grid.rotated, ring_of(grid.rotated, which, points));
+      outline_polygons(grid.rotated, outline_ring(grid.rotated, which, points));
   const geometry::GridParameters& p = grid.parameters;
   out += "{\"type\":\"Feature\",\"properties\":{";
   if (name != nullptr) {

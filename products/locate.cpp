@@ -2,8 +2,6 @@
 // written again with the columns it gains.
 #include "products/locate.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -24,6 +22,7 @@
 #include "products/parameter_check.h"
 #include "products/stations.h"
 #include "products/text_file.h"
+#include "products/whole_file.h"
 
 namespace tavik::products {
 
@@ -33,15 +32,9 @@ namespace {
 constexpr double kEarthRadiusKm = 6371.229;
 
 // The whole of a stream's bytes into text; "" or why they could not be read.
-std::string read_whole(std::FILE* f, std::string& text) {
+std::string read_all(std::FILE* f, std::string& text) {
   try {
-    struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode))
-      text.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    return std::ferror(f) ? std::strerror(errno) : "";
+    return read_whole(f, text);
   } catch (const std::bad_alloc&) {
     return "not enough memory to hold the stations";
   }
@@ -63,7 +56,7 @@ bool read_stations(const Settings& settings, std::string& text, std::string& nam
     print_failure(name, std::strerror(errno));
     return false;
   }
-  const std::string why = read_whole(f, text);
+  const std::string why = read_all(f, text);
   if (!standard) std::fclose(f);
   if (!why.empty()) print_failure(name, why);
   return why.empty();

@@ -177,7 +177,8 @@ MapLayout layout_about(const geometry::RotatedGrid& g,
 
 MapLayout map_layout(const Grid& grid, const Settings& settings) {
   const geometry::RotatedGrid& g = grid.rotated;
-  const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
+  const std::vector<geometry::RotatedPoint> ring =
+      outline_ring(g, settings.outline, settings.points);
   return layout_about(g, ring, contains_pole(g, ring, true), contains_pole(g, ring, false),
                       settings);
 }
@@ -190,7 +191,8 @@ MapLayout map_layout(const std::vector<Domain>& domains, const Settings& setting
   bool north = false, south = false;
   for (const Domain& d : domains) {
     const geometry::RotatedGrid& g = d.grid.rotated;
-    const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
+    const std::vector<geometry::RotatedPoint> ring =
+        outline_ring(g, settings.outline, settings.points);
     north = north || contains_pole(g, ring, true);
     south = south || contains_pole(g, ring, false);
     for (const geometry::RotatedPoint& r : ring) all.push_back(g.geographic(r));

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
-#include <system_error>
 #include <vector>
 
 #include "products/coordinates.h"
@@ -17,15 +15,9 @@
 
 namespace tavik::products {
 
-namespace {
+namespace netcdf {
 
-using netcdf::check;
-using netcdf::chunk_shape;
-using netcdf::define_chunked;
-using netcdf::define_globals;
-using netcdf::define_rotated_pole;
-using netcdf::double_attribute;
-using netcdf::text_attribute;
+namespace {
 
 struct Variables {
   int lat, lon, lat_bnds = -1, lon_bnds = -1, I, J, alpha = -1, cell_area = -1;
@@ -65,36 +57,44 @@ void area_attributes(int ncid, int var) {
                  "on the sphere of radius rotated_pole:earth_radius.");
 }
 
-Variables define(int ncid, const Grid& grid, const Settings& settings) {
-  const geometry::GridParameters& p = grid.parameters;
-  int y, x, nv = -1;
-  check(nc_def_dim(ncid, "y", static_cast<std::size_t>(p.JM), &y), "dimension y");
-  check(nc_def_dim(ncid, "x", static_cast<std::size_t>(p.IM), &x), "dimension x");
-  if (settings.bounds) check(nc_def_dim(ncid, "nv", 4, &nv), "dimension nv");
-  const int yx[2] = {y, x};
-  const int yxv[3] = {y, x, nv};
-  std::size_t chunk_rows, chunk_columns;
-  chunk_shape(static_cast<std::size_t>(p.JM), static_cast<std::size_t>(p.IM), settings, chunk_rows,
-              chunk_columns);
-  const std::size_t chunk2[2] = {chunk_rows, chunk_columns};
-  const std::size_t chunk3[3] = {chunk_rows, chunk_columns, 4};
+// The dimensions y and x (and nv, the four corners) and the variables defined on them, in
+// chunks of whole rows of points (and their corners).
+class Dimensions {
+ public:
+  Dimensions(int ncid, const Grid& grid, const Settings& settings)
+      : ncid_(ncid), settings_(settings) {
+    const geometry::GridParameters& p = grid.parameters;
+    int y, x, nv = -1;
+    check(nc_def_dim(ncid, "y", static_cast<std::size_t>(p.JM), &y), "dimension y");
+    check(nc_def_dim(ncid, "x", static_cast<std::size_t>(p.IM), &x), "dimension x");
+    if (settings.bounds) check(nc_def_dim(ncid, "nv", 4, &nv), "dimension nv");
+    std::size_t chunk_rows, chunk_columns;
+    chunk_shape(static_cast<std::size_t>(p.JM), static_cast<std::size_t>(p.IM), settings,
+                chunk_rows, chunk_columns);
+    yxv_[0] = y, yxv_[1] = x, yxv_[2] = nv;
+    chunks_[0] = chunk_rows, chunks_[1] = chunk_columns, chunks_[2] = 4;
+  }
 
-  auto variable = [&](const char* name, nc_type type, int rank) {
-    return define_chunked(ncid, name, type, rank, rank == 3 ? yxv : yx, rank == 3 ? chunk3 : chunk2,
-                          settings);
-  };
+  // A variable on (y, x), or with rank 3 on (y, x, nv).
+  int variable(const char* name, nc_type type, int rank) const {
+    return define_chunked(ncid_, name, type, rank, yxv_, chunks_, settings_);
+  }
 
-  Variables v;
-  v.lat = variable("lat", NC_DOUBLE, 2);
-  text_attribute(ncid, v.lat, "standard_name", "latitude");
+ private:
+  int ncid_;
+  const Settings& settings_;
+  int yxv_[3];
+  std::size_t chunks_[3];
+};
+
+// lat and lon, their corners, and for the legacy values the NaN they may hold.
+void define_positions(int ncid, const Dimensions& d, const Settings& settings, Variables& v) {
   const std::string point = point_name(settings.points);
-  text_attribute(ncid, v.lat, "long_name", "latitude of the " + point);
-  text_attribute(ncid, v.lat, "units", "degrees_north");
+  v.lat = d.variable("lat", NC_DOUBLE, 2);
+  position_attributes(ncid, v.lat, true, point);
   if (settings.bounds) text_attribute(ncid, v.lat, "bounds", "lat_bnds");
-  v.lon = variable("lon", NC_DOUBLE, 2);
-  text_attribute(ncid, v.lon, "standard_name", "longitude");
-  text_attribute(ncid, v.lon, "long_name", "longitude of the " + point);
-  text_attribute(ncid, v.lon, "units", "degrees_east");
+  v.lon = d.variable("lon", NC_DOUBLE, 2);
+  position_attributes(ncid, v.lon, false, point);
   if (settings.bounds) text_attribute(ncid, v.lon, "bounds", "lon_bnds");
   if (settings.values == Values::legacy) {
     // The legacy centres are NaN where the single-precision transform loses the longitude
@@ -104,29 +104,40 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
     check(nc_def_var_fill(ncid, v.lon, 0, &nan), "lon _FillValue");
   }
   if (settings.bounds) {
-    v.lat_bnds = variable("lat_bnds", NC_DOUBLE, 3);
-    v.lon_bnds = variable("lon_bnds", NC_DOUBLE, 3);
+    v.lat_bnds = d.variable("lat_bnds", NC_DOUBLE, 3);
+    v.lon_bnds = d.variable("lon_bnds", NC_DOUBLE, 3);
   }
+}
 
-  define_rotated_pole(ncid, grid);
-
-  v.I = variable("I", NC_INT, 2);
+// I and J, and the angles and areas when asked for.
+void define_data(int ncid, const Dimensions& d, const Settings& settings, Variables& v) {
+  const std::string point = point_name(settings.points);
+  v.I = d.variable("I", NC_INT, 2);
   text_attribute(ncid, v.I, "long_name", "index I of the " + point + " within its row");
   data_attributes(ncid, v.I, "lon lat", settings);
-  v.J = variable("J", NC_INT, 2);
+  v.J = d.variable("J", NC_INT, 2);
   text_attribute(ncid, v.J, "long_name", "row J of the " + point);
   data_attributes(ncid, v.J, "lon lat", settings);
   if (settings.angles) {
-    v.alpha = variable("alpha", NC_DOUBLE, 2);
+    v.alpha = d.variable("alpha", NC_DOUBLE, 2);
     angle_attributes(ncid, v.alpha, settings);
   }
   if (settings.area) {
-    v.cell_area = variable("cell_area", NC_DOUBLE, 2);
+    v.cell_area = d.variable("cell_area", NC_DOUBLE, 2);
     area_attributes(ncid, v.cell_area);
   }
+}
 
-  define_globals(ncid, grid, settings, "CF-1.8",
-                 (point + "s of a rotated latitude-longitude E grid").c_str());
+Variables define(int ncid, const Grid& grid, const Settings& settings) {
+  const Dimensions d(ncid, grid, settings);
+  Variables v;
+  define_positions(ncid, d, settings, v);
+  define_rotated_pole(ncid, grid);
+  define_data(ncid, d, settings, v);
+  define_globals(
+      ncid, grid, settings, "CF-1.8",
+      (std::string(point_name(settings.points)) + "s of a rotated latitude-longitude E grid")
+          .c_str());
   return v;
 }
 
@@ -164,41 +175,39 @@ void write_band(int ncid, const Variables& v, const Band& band, int64_t IM, bool
 
 void write_data(int ncid, const Variables& v, const Grid& grid, const Settings& settings) {
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
-  std::size_t chunk_rows, chunk_columns;
-  chunk_shape(static_cast<std::size_t>(JM), static_cast<std::size_t>(IM), settings, chunk_rows,
-              chunk_columns);
-  // Bands of whole chunk rows, so that every chunk is written whole, once; the next band is
-  // computed while the library writes the current one.
   const Coordinates coordinates(grid, settings.values, settings.points,
                                 {settings.bounds, settings.angles, settings.area});
-  const int64_t per_band = coordinates.rows_for(1 << 18);
-  const int64_t band_rows = std::max<int64_t>(1, per_band / static_cast<int64_t>(chunk_rows)) *
-                            static_cast<int64_t>(chunk_rows);
+  const int64_t band_rows =
+      band_rows_in_chunks(static_cast<std::size_t>(JM), static_cast<std::size_t>(IM), settings,
+                          coordinates.rows_for(1 << 18));
   PointCount count(settings.progress, IM * JM);
-  Band bands[2];
   std::vector<int> index;
   std::vector<double> scratch;
-  auto compute = [&coordinates, band_rows](int64_t J0, Band* band) {
-    coordinates.fill(J0, band_rows, *band);
-  };
-  std::future<void> next = compute_ahead(compute, int64_t{1}, &bands[0]);
-  int current = 0;
-  for (int64_t J0 = 1; J0 <= JM; J0 += band_rows, current ^= 1) {
-    next.get();
-    if (J0 + band_rows <= JM) next = compute_ahead(compute, J0 + band_rows, &bands[current ^ 1]);
-    write_band(ncid, v, bands[current], IM, settings.bounds, index, scratch);
-    count.written((J0 - 1 + bands[current].rows) * IM);
-  }
+  write_bands_ahead<Band>(
+      JM, band_rows,
+      [&coordinates, band_rows](int64_t J_first, Band& band) {
+        coordinates.fill(J_first, band_rows, band);
+      },
+      [&](const Band& band) {
+        write_band(ncid, v, band, IM, settings.bounds, index, scratch);
+        count.written((band.J_first - 1 + band.rows) * IM);
+      });
+}
+
+// The whole file: its definitions, then its values.
+void write_whole_file(int ncid, const Grid& grid, const Settings& settings) {
+  const Variables v = define(ncid, grid, settings);
+  check(nc_enddef(ncid), "define");
+  write_data(ncid, v, grid, settings);
 }
 
 }  // namespace
 
+}  // namespace netcdf
+
 bool write_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  return netcdf::write_file(target, [&grid, &settings](int ncid) {
-    const Variables v = define(ncid, grid, settings);
-    check(nc_enddef(ncid), "define");
-    write_data(ncid, v, grid, settings);
-  });
+  return netcdf::write_file(target,
+                            [&](int ncid) { netcdf::write_whole_file(ncid, grid, settings); });
 }
 
 }  // namespace tavik::products

@@ -31,6 +31,13 @@ void double_attribute(int ncid, int var, const char* name, double value) {
   check(nc_put_att_double(ncid, var, name, NC_DOUBLE, 1, &value), name);
 }
 
+void position_attributes(int ncid, int var, bool latitude, const std::string& point) {
+  const char* const name = latitude ? "latitude" : "longitude";
+  text_attribute(ncid, var, "standard_name", name);
+  text_attribute(ncid, var, "long_name", std::string(name) + " of the " + point);
+  text_attribute(ncid, var, "units", latitude ? "degrees_north" : "degrees_east");
+}
+
 void chunk_shape(std::size_t rows, std::size_t columns, const Settings& settings,
                  std::size_t& chunk_rows, std::size_t& chunk_columns) {
   constexpr std::size_t points = 1 << 18;
@@ -40,6 +47,14 @@ void chunk_shape(std::size_t rows, std::size_t columns, const Settings& settings
                                        : std::max<std::size_t>(1, points / chunk_columns);
   chunk_columns = std::min(chunk_columns, columns);
   chunk_rows = std::min(chunk_rows, rows);
+}
+
+int64_t band_rows_in_chunks(std::size_t rows, std::size_t columns, const Settings& settings,
+                            int64_t per_band) {
+  std::size_t chunk_rows, chunk_columns;
+  chunk_shape(rows, columns, settings, chunk_rows, chunk_columns);
+  const auto chunk = static_cast<int64_t>(chunk_rows);
+  return std::max<int64_t>(1, per_band / chunk) * chunk;
 }
 
 int define_chunked(int ncid, const char* name, int type, int rank, const int* dims,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -26,11 +27,20 @@ void check(int status, const char* what);
 void text_attribute(int ncid, int var, const char* name, const std::string& value);
 void double_attribute(int ncid, int var, const char* name, double value);
 
+// A latitude (or longitude) variable's CF attributes: its standard name, "latitude of the
+// POINT" as its long name, and its units.
+void position_attributes(int ncid, int var, bool latitude, const std::string& point);
+
 // The chunk shape of a variable of rows x columns points: what the command line gave, else whole
 // rows (at most 2^18 points across) and about 2^18 points per chunk, which keeps each chunk of
 // the bounds near 8 MiB.
 void chunk_shape(std::size_t rows, std::size_t columns, const Settings& settings,
                  std::size_t& chunk_rows, std::size_t& chunk_columns);
+
+// Rows per band of a variable of rows x columns points: about per_band, in whole rows of its
+// chunks (chunk_shape), one chunk row at least, so that every chunk is written whole, once.
+int64_t band_rows_in_chunks(std::size_t rows, std::size_t columns, const Settings& settings,
+                            int64_t per_band);
 
 // A variable on dims (rank 2 or 3, its last dimension 4 for rank 3) in chunks of the given
 // shape, deflated at the settings' level; returns its id.

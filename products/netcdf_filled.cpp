@@ -7,7 +7,6 @@
 #include <netcdf.h>
 
 #include <algorithm>
-#include <future>
 #include <vector>
 
 #include "geometry/rotated_grid.h"
@@ -17,14 +16,9 @@
 
 namespace tavik::products {
 
-namespace {
+namespace netcdf {
 
-using netcdf::check;
-using netcdf::chunk_shape;
-using netcdf::define_chunked;
-using netcdf::define_globals;
-using netcdf::define_rotated_pole;
-using netcdf::text_attribute;
+namespace {
 
 // The flag values of point_kind.
 constexpr signed char kMassPoint = 1, kVelocityPoint = 2;
@@ -77,13 +71,9 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   v.rlon = define_axis(ncid, "rlon", dims[1], "grid_longitude", "rotated longitude", "X");
   v.rlat = define_axis(ncid, "rlat", dims[0], "grid_latitude", "rotated latitude", "Y");
   v.lat = define_chunked(ncid, "lat", NC_DOUBLE, 2, dims, chunks, settings);
-  text_attribute(ncid, v.lat, "standard_name", "latitude");
-  text_attribute(ncid, v.lat, "long_name", "latitude of the lattice point");
-  text_attribute(ncid, v.lat, "units", "degrees_north");
+  position_attributes(ncid, v.lat, true, "lattice point");
   v.lon = define_chunked(ncid, "lon", NC_DOUBLE, 2, dims, chunks, settings);
-  text_attribute(ncid, v.lon, "standard_name", "longitude");
-  text_attribute(ncid, v.lon, "long_name", "longitude of the lattice point");
-  text_attribute(ncid, v.lon, "units", "degrees_east");
+  position_attributes(ncid, v.lon, false, "lattice point");
   define_rotated_pole(ncid, grid);
   v.kind = define_chunked(ncid, "point_kind", NC_BYTE, 2, dims, chunks, settings);
   define_kind(ncid, v.kind);
@@ -157,36 +147,33 @@ void write_band(int ncid, const Variables& v, const LatticeBand& b, int64_t IM) 
 
 // The whole file: its definitions, then its values, by bands of whole chunk rows (every chunk
 // written whole, once), the next band made while the library writes the one before.
-void write_lattice(int ncid, const Grid& grid, const Settings& settings) {
+void write_whole_file(int ncid, const Grid& grid, const Settings& settings) {
   const Variables v = define(ncid, grid, settings);
   check(nc_enddef(ncid), "define");
   const int64_t IM = grid.parameters.IM, JM = grid.parameters.JM;
   write_axes(ncid, v, grid.rotated);
-  std::size_t chunk_rows, chunk_columns;
-  chunk_shape(static_cast<std::size_t>(JM), static_cast<std::size_t>(2 * IM), settings, chunk_rows,
-              chunk_columns);
   const Coordinates coordinates(grid, settings.values, geometry::PointKind::mass,
                                 Contents{.bounds = true});
-  const auto chunk = static_cast<int64_t>(chunk_rows);
-  const int64_t band_rows = std::max<int64_t>(1, coordinates.rows_for(1 << 17) / chunk) * chunk;
+  const int64_t band_rows =
+      band_rows_in_chunks(static_cast<std::size_t>(JM), static_cast<std::size_t>(2 * IM), settings,
+                          coordinates.rows_for(1 << 17));
   PointCount count(settings.progress, 2 * IM * JM);
-  LatticeBand bands[2];
-  auto make = [&](int64_t J_first, LatticeBand* b) {
-    b->fill(coordinates, J_first, band_rows, IM);
-  };
-  std::future<void> next = compute_ahead(make, int64_t{1}, &bands[0]);
-  for (int64_t J0 = 1, k = 0; J0 <= JM; J0 += band_rows, k ^= 1) {
-    next.get();
-    if (J0 + band_rows <= JM) next = compute_ahead(make, J0 + band_rows, &bands[k ^ 1]);
-    write_band(ncid, v, bands[k], IM);
-    count.written((J0 - 1 + bands[k].band.rows) * 2 * IM);
-  }
+  write_bands_ahead<LatticeBand>(
+      JM, band_rows,
+      [&](int64_t J_first, LatticeBand& b) { b.fill(coordinates, J_first, band_rows, IM); },
+      [&](const LatticeBand& b) {
+        write_band(ncid, v, b, IM);
+        count.written((b.band.J_first - 1 + b.band.rows) * 2 * IM);
+      });
 }
 
 }  // namespace
 
+}  // namespace netcdf
+
 bool write_filled_netcdf(const Grid& grid, const Settings& settings, const std::string& target) {
-  return netcdf::write_file(target, [&](int ncid) { write_lattice(ncid, grid, settings); });
+  return netcdf::write_file(target,
+                            [&](int ncid) { netcdf::write_whole_file(ncid, grid, settings); });
 }
 
 }  // namespace tavik::products

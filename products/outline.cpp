@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "geometry/lattice.h"
 #include "geometry/rotated_grid.h"
 #include "geometry/velocity_points.h"
 #include "products/parameter_check.h"
@@ -131,8 +132,8 @@ std::string outline_problem(const geometry::RotatedGrid& g, Outline which,
   return "";
 }
 
-std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g,
-                                                 geometry::PointKind points) {
+std::vector<geometry::RotatedPoint> point_ring(const geometry::RotatedGrid& g,
+                                               geometry::PointKind points) {
   const int64_t IM = g.IM(), JM = g.JM();
   const auto at = [&g, points](int64_t I, int64_t J) {
     return geometry::grid_point(g, points, I, J);
@@ -176,9 +177,9 @@ std::vector<geometry::RotatedPoint> cell_ring(const geometry::RotatedGrid& g,
   return ring;
 }
 
-std::vector<geometry::RotatedPoint> ring_of(const geometry::RotatedGrid& g, Outline which,
-                                            geometry::PointKind points) {
-  return which == Outline::cells ? cell_ring(g, points) : outline_ring(g, points);
+std::vector<geometry::RotatedPoint> outline_ring(const geometry::RotatedGrid& g, Outline which,
+                                                 geometry::PointKind points) {
+  return which == Outline::cells ? cell_ring(g, points) : point_ring(g, points);
 }
 
 bool contains_pole(const geometry::RotatedGrid& g, const std::vector<geometry::RotatedPoint>& ring,

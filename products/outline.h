@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/lattice.h"
 #include "geometry/rotated_grid.h"
-#include "geometry/velocity_points.h"
 #include "products/product.h"
 
 namespace tavik::products {
@@ -25,7 +25,7 @@ std::string outline_problem(const geometry::RotatedGrid& g, Outline which,
 // column southward back towards (1, 1). With positive steps it runs anticlockwise seen from
 // outside the sphere: the domain lies on its left. Needs outline_problem(g, Outline::points,
 // points) == "".
-std::vector<geometry::RotatedPoint> outline_ring(
+std::vector<geometry::RotatedPoint> point_ring(
     const geometry::RotatedGrid& g, geometry::PointKind points = geometry::PointKind::mass);
 
 // The outer edges of the outermost cells, the diamonds around the points of the kind (the mass
@@ -38,9 +38,10 @@ std::vector<geometry::RotatedPoint> outline_ring(
 std::vector<geometry::RotatedPoint> cell_ring(
     const geometry::RotatedGrid& g, geometry::PointKind points = geometry::PointKind::mass);
 
-// The ring of the outline asked for: cell_ring or outline_ring.
-std::vector<geometry::RotatedPoint> ring_of(const geometry::RotatedGrid& g, Outline which,
-                                            geometry::PointKind points = geometry::PointKind::mass);
+// The ring of the outline asked for: cell_ring or point_ring.
+std::vector<geometry::RotatedPoint> outline_ring(
+    const geometry::RotatedGrid& g, Outline which,
+    geometry::PointKind points = geometry::PointKind::mass);
 
 // Whether the domain contains the geographic North Pole (north) or South Pole (!north): the
 // pole's rotated position lies inside the ring in the rotated longitude-latitude plane.
@@ -53,7 +54,7 @@ struct Position {
 };
 using Ring = std::vector<Position>;
 
-// A ring of rotated points (anticlockwise, as outline_ring and cell_ring give them) as polygons
+// A ring of rotated points (anticlockwise, as point_ring and cell_ring give them) as polygons
 // of the longitude-latitude plane, each one closed ring (its last position repeats the first)
 // running anticlockwise. A ring that crosses the antimeridian is cut there into pieces, each
 // crossing interpolated along the rotated-coordinate edge it lies on; a piece that holds a pole

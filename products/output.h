@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/velocity_points.h"
+#include "geometry/lattice.h"
 #include "run/progress.h"
 
 namespace tavik::products {

@@ -1,6 +1,7 @@
-// Which grids the products describe: the one check of the parameters that the entry runs before
-// any product is opened, so that no product is written over a broken grid (points that are
-// not numbers, cells that overlap or turn clockwise, a pole beyond 90 degrees).
+// Which grids the products describe: the one check of the parameters that tavik-grid runs
+// (app/grid_read.cpp) before any product is opened, so that no product is written over a broken
+// grid (points that are not numbers, cells that overlap or turn clockwise, a pole beyond 90
+// degrees).
 #pragma once
 
 #include <string>

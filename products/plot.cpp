@@ -22,6 +22,7 @@
 #include "products/output.h"
 #include "products/plot_module.h"
 #include "products/text_file.h"
+#include "products/whole_file.h"
 
 namespace tavik::products {
 
@@ -105,10 +106,12 @@ bool deliver(const std::string& picture, const std::string& target) {
     return false;
   }
   std::string bytes;
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+  const std::string why = read_whole(in, bytes);
   std::fclose(in);
+  if (!why.empty()) {
+    print_failure(target, "the picture GMT made cannot be read: " + why);
+    return false;
+  }
   TextFile file(target);
   file.write(bytes, true);
   return file.close();
@@ -196,7 +199,8 @@ bool write_data(const std::vector<Domain>& domains, const Settings& settings, co
   for (std::size_t k = 0; k < domains.size(); ++k) {
     const geometry::RotatedGrid& g = domains[k].grid.rotated;
     Lines o;
-    const std::vector<geometry::RotatedPoint> ring = ring_of(g, settings.outline, settings.points);
+    const std::vector<geometry::RotatedPoint> ring =
+        outline_ring(g, settings.outline, settings.points);
     for (const geometry::RotatedPoint& r : ring) o.point(g.geographic(r));
     o.point(g.geographic(ring.front()));
     Lines x;
@@ -225,55 +229,67 @@ double title_size(const std::string& heading, const MapLayout& m) {
   return std::min(13.0 * m.scale, 0.92 * m.width * 72.0 / (0.62 * static_cast<double>(characters)));
 }
 
-// The modules that draw the picture from the data files into dir/map.png or dir/map.pdf.
-bool draw_map(const std::string& heading, const MapLayout& m, const std::string& dir,
-              const DataFiles& files, bool pdf) {
-  auto points = [&](double p) { return map_number(p * m.scale) + "p"; };
+// A length of the picture in points, at its scale.
+std::string points_of(const MapLayout& m, double p) {
+  return map_number(p * m.scale) + "p";
+}
+
+// GMT's settings of the picture: a tight crop to what is drawn at the resolution, the sphere,
+// the fonts, pens and lengths of the frame, its annotations and its graticule.
+std::vector<std::string> picture_settings(const std::string& heading, const MapLayout& m) {
+  auto points = [&m](double p) { return points_of(m, p); };
+  return {"PS_CONVERT",
+          "A+r,E" + std::to_string(m.dpi),
+          "PROJ_ELLIPSOID",
+          "Sphere",
+          "GMT_VERBOSE",
+          "e",
+          "FORMAT_GEO_MAP",
+          "dddF",
+          "FONT_TITLE",
+          map_number(title_size(heading, m)) + "p,Helvetica-Bold,black",
+          "FONT_ANNOT_PRIMARY",
+          points(8) + ",Helvetica,black",
+          "MAP_FRAME_PEN",
+          points(1),
+          "MAP_TICK_LENGTH_PRIMARY",
+          points(4),
+          "MAP_TICK_PEN_PRIMARY",
+          points(0.6),
+          "MAP_ANNOT_OFFSET_PRIMARY",
+          points(3),
+          "MAP_TITLE_OFFSET",
+          points(6),
+          "MAP_GRID_PEN_PRIMARY",
+          points(0.35) + ",150/150/150",
+          "MAP_FRAME_TYPE",
+          "plain"};
+}
+
+// The page and the map under the domains: the near-white canvas under everything (it fixes
+// the crop to the picture's size; pure white would not count as drawn), the coasts and
+// borders, and the frame with its graticule and title.
+bool draw_background(const std::string& heading, const MapLayout& m, const DataFiles& files) {
+  auto points = [&m](double p) { return points_of(m, p); };
   const std::string R = "-R" + m.region, J = "-J" + m.projection;
-  const std::string dpi = std::to_string(m.dpi);
-  // A tight crop to what is drawn, rounded, and the resolution: the near-white canvas under
-  // everything fixes the crop to the picture's size (pure white would not count as drawn).
-  if (!call("begin", {dir + "/map", pdf ? "pdf" : "png", "A+r,E" + dpi, "-C"})) return false;
-  if (!call("set", {"PS_CONVERT",
-                    "A+r,E" + dpi,
-                    "PROJ_ELLIPSOID",
-                    "Sphere",
-                    "GMT_VERBOSE",
-                    "e",
-                    "FORMAT_GEO_MAP",
-                    "dddF",
-                    "FONT_TITLE",
-                    map_number(title_size(heading, m)) + "p,Helvetica-Bold,black",
-                    "FONT_ANNOT_PRIMARY",
-                    points(8) + ",Helvetica,black",
-                    "MAP_FRAME_PEN",
-                    points(1),
-                    "MAP_TICK_LENGTH_PRIMARY",
-                    points(4),
-                    "MAP_TICK_PEN_PRIMARY",
-                    points(0.6),
-                    "MAP_ANNOT_OFFSET_PRIMARY",
-                    points(3),
-                    "MAP_TITLE_OFFSET",
-                    points(6),
-                    "MAP_GRID_PEN_PRIMARY",
-                    points(0.35) + ",150/150/150",
-                    "MAP_FRAME_TYPE",
-                    "plain"}))
-    return false;
   const std::string page = "-R0/" + map_number(m.width) + "/0/" + map_number(m.height);
-  if (!call("plot", {page, "-Jx1i", "-G254", "-X0", "-Y0", files.canvas}) ||
-      !call("plot", {page, "-Jx1i", "-Gwhite", files.canvas}))
-    return false;
-  if (!call("coast", {R, J, m.coarse_coast ? "-Dc" : "-Dl", "-A0/0/1", "-G236/232/220",
-                      "-S214/228/240", "-W" + points(0.35) + ",90/90/90",
-                      "-N1/" + points(0.5) + ",110/110/110", "-N2/" + points(0.25) + ",160/160/160",
-                      "-X" + map_number(m.map_x) + "i", "-Y" + map_number(m.map_y) + "i"}))
-    return false;
-  if (!call("basemap",
-            {R, J, "-Bxa" + map_number(m.lon_step) + "g" + map_number(m.lon_step),
-             "-Bya" + map_number(m.lat_step) + "g" + map_number(m.lat_step), "-B+t" + heading}))
-    return false;
+  return call("plot", {page, "-Jx1i", "-G254", "-X0", "-Y0", files.canvas}) &&
+         call("plot", {page, "-Jx1i", "-Gwhite", files.canvas}) &&
+         call("coast",
+              {R, J, m.coarse_coast ? "-Dc" : "-Dl", "-A0/0/1", "-G236/232/220", "-S214/228/240",
+               "-W" + points(0.35) + ",90/90/90", "-N1/" + points(0.5) + ",110/110/110",
+               "-N2/" + points(0.25) + ",160/160/160", "-X" + map_number(m.map_x) + "i",
+               "-Y" + map_number(m.map_y) + "i"}) &&
+         call("basemap",
+              {R, J, "-Bxa" + map_number(m.lon_step) + "g" + map_number(m.lon_step),
+               "-Bya" + map_number(m.lat_step) + "g" + map_number(m.lat_step), "-B+t" + heading});
+}
+
+// Every domain's layers, each layer of all domains before the next: the lines of points, the
+// outlines, the centres, the names.
+bool draw_domains(const MapLayout& m, const DataFiles& files) {
+  auto points = [&m](double p) { return points_of(m, p); };
+  const std::string R = "-R" + m.region, J = "-J" + m.projection;
   const std::size_t n = files.lines.size();
   for (std::size_t k = 0; k < n; ++k)
     if (!call("plot", {R, J, "-W" + points(0.4) + "," + style_of(k, n).lines, files.lines[k]}))
@@ -290,8 +306,55 @@ bool draw_map(const std::string& heading, const MapLayout& m, const std::string&
               {R, J, "-F+f" + points(9) + ",Helvetica-Bold," + style_of(k, n).outline + "+jTL",
                "-D" + points(4) + "/-" + points(4), files.label[k]}))
       return false;
-  return call("end", {});
+  return true;
 }
+
+// The modules that draw the picture from the data files into dir/map.png or dir/map.pdf, in a
+// session begun with a tight crop to what is drawn, rounded, at the picture's resolution.
+bool draw_map(const std::string& heading, const MapLayout& m, const std::string& dir,
+              const DataFiles& files, bool pdf) {
+  const std::string dpi = std::to_string(m.dpi);
+  const std::vector<std::string> settings = picture_settings(heading, m);
+  return call("begin", {dir + "/map", pdf ? "pdf" : "png", "A+r,E" + dpi, "-C"}) &&
+         call("set", settings) && draw_background(heading, m, files) && draw_domains(m, files) &&
+         call("end", {});
+}
+
+// GMT keeps its session (settings, the picture in the making) and the cache it would make in
+// the home directory in the given directory while this object lives, away from the user's own
+// GMT files and from any other run; the coastlines and borders come from GMT's installed data.
+// The variables get their former values back afterwards.
+class SessionDirectory {
+ public:
+  explicit SessionDirectory(const std::string& dir) {
+    for (std::size_t k = 0; k < kCount; ++k) {
+      const char* v = std::getenv(kNames[k]);
+      former_[k] = {v != nullptr ? v : "", v != nullptr};
+      ::setenv(kNames[k], std::strcmp(kNames[k], "GMT_SESSION_NAME") == 0 ? "tavik" : dir.c_str(),
+               1);
+    }
+  }
+  ~SessionDirectory() {
+    for (std::size_t k = 0; k < kCount; ++k) {
+      if (former_[k].set) {
+        ::setenv(kNames[k], former_[k].value.c_str(), 1);
+      } else {
+        ::unsetenv(kNames[k]);
+      }
+    }
+  }
+  SessionDirectory(const SessionDirectory&) = delete;
+  SessionDirectory& operator=(const SessionDirectory&) = delete;
+
+ private:
+  static constexpr std::size_t kCount = 4;
+  static constexpr const char* kNames[kCount] = {"GMT_TMPDIR", "GMT_SESSIONDIR", "GMT_USERDIR",
+                                                 "GMT_SESSION_NAME"};
+  struct Former {
+    std::string value;
+    bool set;
+  } former_[kCount];
+};
 
 bool draw(const std::vector<Domain>& domains, const Settings& settings, const MapLayout& m,
           const std::string& dir, bool pdf) {
@@ -340,21 +403,7 @@ bool write_plot_domains(const std::vector<Domain>& domains, const Settings& sett
     print_failure(target, std::string("no temporary directory for GMT: ") + std::strerror(errno));
     return false;
   }
-  // GMT keeps its session (settings, the picture in the making) and the cache it would make in
-  // the home directory in this directory, away from the user's own GMT files and from any
-  // other run. The coastlines and borders come from GMT's installed data. The variables get
-  // their former values back afterwards.
-  const char* const names[] = {"GMT_TMPDIR", "GMT_SESSIONDIR", "GMT_USERDIR", "GMT_SESSION_NAME"};
-  struct Former {
-    std::string value;
-    bool set;
-  };
-  std::vector<Former> former;
-  for (const char* name : names) {
-    const char* v = std::getenv(name);
-    former.push_back({v != nullptr ? v : "", v != nullptr});
-    ::setenv(name, std::strcmp(name, "GMT_SESSION_NAME") == 0 ? "tavik" : dir.c_str(), 1);
-  }
+  const SessionDirectory session(dir);
   const MapLayout m = map_layout(domains, settings);
   bool ok = draw(domains, settings, m, dir, pdf);
   if (!ok) {
@@ -365,13 +414,6 @@ bool write_plot_domains(const std::vector<Domain>& domains, const Settings& sett
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  for (std::size_t k = 0; k < former.size(); ++k) {
-    if (former[k].set) {
-      ::setenv(names[k], former[k].value.c_str(), 1);
-    } else {
-      ::unsetenv(names[k]);
-    }
-  }
   return ok;
 }
 

@@ -1,14 +1,14 @@
 // The interface every output form of tavik-grid has: one writer per form, each in a file of
-// its own, all taking the grid and the settings the command line gave. The entry maps each
-// product to its writer.
+// its own, all taking the grid and the settings the command line gave. tavik-grid maps each
+// product to its writer (app/grid_products.cpp).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "geometry/lattice.h"
 #include "geometry/parameters.h"
 #include "geometry/rotated_grid.h"
-#include "geometry/velocity_points.h"
 #include "run/progress.h"
 
 namespace tavik::products {
@@ -70,11 +70,7 @@ struct Domain {
 // returns false.
 using Writer = bool (*)(const Grid& grid, const Settings& settings, const std::string& target);
 
-// The same for the products that take several domains at once (the outline, the picture).
-using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
-                               const std::string& target);
-
-// The same for a product that shows every domain in one file.
+// The same for a product that shows every domain in one file (the outline, the picture).
 using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
                                const std::string& target);
 

@@ -12,10 +12,9 @@
 
 namespace tavik::products {
 
-namespace {
+namespace netcdf {
 
-using netcdf::check;
-using netcdf::text_attribute;
+namespace {
 
 struct Variables {
   int dims, center_lat, center_lon, imask, corner_lat, corner_lon, area;
@@ -90,14 +89,20 @@ void write_cells(int ncid, const Variables& v, const Grid& grid, const Settings&
   }
 }
 
+// The whole file: its definitions, then its cells.
+void write_whole_file(int ncid, const Grid& grid, const Settings& settings) {
+  const Variables v = define(ncid, grid, settings);
+  check(nc_enddef(ncid), "define");
+  write_cells(ncid, v, grid, settings);
+}
+
 }  // namespace
 
+}  // namespace netcdf
+
 bool write_scrip(const Grid& grid, const Settings& settings, const std::string& target) {
-  return netcdf::write_file(target, [&grid, &settings](int ncid) {
-    const Variables v = define(ncid, grid, settings);
-    check(nc_enddef(ncid), "define");
-    write_cells(ncid, v, grid, settings);
-  });
+  return netcdf::write_file(target,
+                            [&](int ncid) { netcdf::write_whole_file(ncid, grid, settings); });
 }
 
 }  // namespace tavik::products

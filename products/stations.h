@@ -25,6 +25,9 @@ class StationReader {
   // "" while every row so far was sound; else "line N: ..." or "line N, column K (NAME): ...".
   const std::string& error() const { return error_; }
 
+  // The line the last record read (or the one in error) starts on.
+  int64_t line() const { return record_line_; }
+
   // The header row as written, without its line end.
   std::string_view header() const { return header_; }
 

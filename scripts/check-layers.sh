@@ -21,8 +21,8 @@ declare -A allowed=(
   [products]="products run geometry textio"
   [app]="app products run geometry textio"
 )
-# The command-line library (tavik_cli) of app/ links the run, not the products: only the entry
-# of tavik-grid and its request may include them.
+# The command-line library (tavik_cli) of app/ links the run, not the products: only tavik-grid's
+# own files (its entry, its request and its modes) may include them.
 cli_files="app/options app/progress app/tavik_program app/grid_program app/main"
 
 status=0

@@ -32,6 +32,9 @@
 namespace {
 
 using tavik_test::all_points;
+using tavik_test::at;
+using tavik_test::make_fifo;
+using tavik_test::make_symlink;
 using tavik_test::Stream;
 using tavik_test::zero_echo;
 using tavik_test::zero_grid;
@@ -80,18 +83,6 @@ struct RecordFileCase {
 
 void PrintTo(const RecordFileCase& c, std::ostream* os) {
   *os << c.name << " (" << c.kind << ")";
-}
-
-std::string at(const std::string& dir, const char* name) {
-  return dir + "/" + name;
-}
-
-std::function<void(const std::string&)> make_fifo(const char* name) {
-  return [name](const std::string& dir) { ::mkfifo(at(dir, name).c_str(), 0644); };
-}
-
-std::function<void(const std::string&)> make_symlink(const char* target, const char* name) {
-  return [target, name](const std::string& dir) { ::symlink(target, at(dir, name).c_str()); };
 }
 
 std::vector<RecordFileCase> record_file_cases() {

@@ -34,6 +34,7 @@
 namespace {
 
 using tavik_test::all_points;
+using tavik_test::at;
 using tavik_test::conf;
 using tavik_test::conf_report_host;
 using tavik_test::grid_guard_report;
@@ -164,10 +165,6 @@ long overflowing_record() {
 }
 
 // ---- Reports ----------------------------------------------------------------------------------
-
-std::string at(const std::string& dir, const char* name) {
-  return dir + "/" + name;
-}
 
 // A name part for a grid size: digits, with 'm' for a minus sign.
 std::string size_name(int IM, int JM) {

@@ -1,6 +1,7 @@
 // Records of two integers and two reals in memory, against the worked examples and against
-// the list-directed writer's own statements on a file, for values of every road of the
-// conversions (F form, E form, NaN, infinities, extremes); and from several threads at once.
+// the run's record statement (the list-directed writer's own statements) on a file, for values
+// of every road of the conversions (F form, E form, NaN, infinities, extremes); and from
+// several threads at once.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "run/records.h"
 #include "support/run_tavik.h"
 #include "support/text_layer_fixture.h"
 #include "textio/list_record.h"
@@ -82,14 +84,7 @@ TEST_F(ListRecord, WorkedExamples) {
 TEST_F(ListRecord, SameTextAsTheStatements) {
   const std::vector<Point> v = points();
   std::string expected;
-  for (const Point& p : v) {
-    tavik::textio::list_write_begin(100);
-    tavik::textio::list_write_int(p.a);
-    tavik::textio::list_write_int(p.b);
-    tavik::textio::list_write_real(p.x);
-    tavik::textio::list_write_real(p.y);
-    tavik::textio::list_write_end();
-  }
+  for (const Point& p : v) tavik::run::write_point(120, 100, p.a, p.b, p.x, p.y);
   tavik::textio::reset_unit_table();  // flushes and closes fort.100
   const std::string written = tavik_test::read_file(path("fort.100"));
   std::string texts;

@@ -22,6 +22,7 @@
 namespace {
 
 using tavik_test::grid_options;
+using tavik_test::GridDir;
 using tavik_test::kExample;
 using tavik_test::namelist_text;
 using tavik_test::run_tavik;
@@ -315,8 +316,7 @@ TEST(GridCli, ProgressOnATerminalForLargeGrids) {
       {{3162, 3162, 0.01f, 0.01f, 10.0f, 50.0f}, false},  // 9998244 points
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    write_file(dir / "NAMELIST_CONF", namelist_text(c.p));
+    const GridDir dir(c.p);
     // script runs the program on a pseudo-terminal and copies what it wrote there. With the
     // corners the file takes over a second, several times the line's first interval.
     const tavik_test::Shell r = shell(dir.path(), std::string("script -qefc \"'") + TAVIK_GRID_EXE +
@@ -337,8 +337,7 @@ TEST(GridCli, ProgressOnATerminalForLargeGrids) {
 // round-trips), in the same point order.
 TEST(GridCli, CsvRoundTripsTheNetcdfValues) {
   TAVIK_NEED_TOOL("ncdump");
-  TempDir dir;
-  write_file(dir / "NAMELIST_CONF", namelist_text({7, 5, 1.5f, 1.25f, 179.5f, -33.0f}));
+  const GridDir dir(tavik::geometry::GridParameters{7, 5, 1.5f, 1.25f, 179.5f, -33.0f});
   ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--netcdf=g.nc --csv=g.csv").status, 0);
   // ncdump -p 17 prints every double with 17 significant digits, enough to round-trip.
   const tavik_test::Shell lat =
@@ -459,8 +458,7 @@ TEST(GridCli, Cs2csWithTheCrsLineGivesTheGridsPoints) {
   for (const tavik::geometry::GridParameters& p :
        {kExample, tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, -60.0f, -45.0f},
         tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, 180.0f, 89.0f}}) {
-    TempDir dir;
-    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    const GridDir dir(p);
     const tavik_test::Shell crs = tavik_test::tavik_grid(dir.path(), "--crs --csv=g.csv");
     ASSERT_EQ(crs.status, 0) << crs.out;
     const std::size_t at = crs.out.find("+proj=ob_tran");
@@ -523,8 +521,7 @@ print(worst)
        {tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, -97.0f, 40.0f},
         tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, -60.0f, -45.0f},
         tavik::geometry::GridParameters{9, 9, 2.0f, 2.0f, 180.0f, 89.0f}}) {
-    TempDir dir;
-    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    const GridDir dir(p);
     write_file(dir / "check.py", script);
     ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--crs --csv=g.csv > crs.txt").status, 0);
     const tavik_test::Shell check = shell(dir.path(), "/usr/bin/python3 check.py");

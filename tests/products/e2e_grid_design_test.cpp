@@ -24,6 +24,7 @@ namespace {
 using outline_test::LonLat;
 using tavik::geometry::GridParameters;
 using tavik_test::grid_options;
+using tavik_test::GridDir;
 using tavik_test::namelist_text;
 using tavik_test::run_grid;
 using tavik_test::run_tavik;
@@ -94,15 +95,12 @@ struct Box {
 // has no outline).
 bool contains(const GridParameters& p, const std::string& multipoint) {
   if (p.IM < 2 || p.JM < 2) return false;
-  TempDir dir;
-  write_file(dir / "NAMELIST_CONF", namelist_text(p));
-  const tavik_test::Shell made =
-      tavik_test::tavik_grid(dir.path(), "--geojson=d.geojson --outline=points");
-  EXPECT_EQ(made.status, 0) << made.out;
+  const tavik_test::Made made(p, "--geojson=d.geojson --outline=points");
+  EXPECT_EQ(made.run.status, 0) << made.run.out;
   const std::string sql =
       "SELECT ST_Contains(geometry, GeomFromText('" + multipoint + "')) AS inside FROM d";
   const tavik_test::Shell r =
-      shell(dir.path(), "ogrinfo -ro -q -dialect sqlite -sql \"" + sql + "\" d.geojson");
+      shell(made.dir.path(), "ogrinfo -ro -q -dialect sqlite -sql \"" + sql + "\" d.geojson");
   EXPECT_EQ(r.status, 0) << r.out;
   return r.out.find("inside (Integer) = 1") != std::string::npos;
 }
@@ -203,8 +201,7 @@ TEST(Design, FromAGridsOwnOutlineOrPointsGivesTheGridBack) {
       if (std::string(c.name) == name) found = &c;
     ASSERT_NE(found, nullptr);
     const GridParameters& g = found->p;
-    TempDir dir;
-    write_file(dir / "NAMELIST_CONF", namelist_text(g));
+    const GridDir dir(g);
     ASSERT_EQ(tavik_test::tavik_grid(dir.path(),
                                      "--geojson=ring.geojson --outline=points --csv=points.csv")
                   .status,

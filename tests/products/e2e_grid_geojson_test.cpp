@@ -61,7 +61,7 @@ long unmatched_ring_points(const std::vector<LonLat>& vertices, const std::vecto
 
 // The ring an outline follows, in rotated coordinates, worked out from the E-grid layout.
 std::vector<LonLat> rotated_ring(const Case& c, bool cells) {
-  return cells ? outline_test::cell_ring_rotated(c) : outline_test::ring_rotated(c);
+  return cells ? outline_test::cell_ring_rotated(c) : outline_test::point_ring_rotated(c);
 }
 
 class GeoJsonCase : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
@@ -308,7 +308,7 @@ TEST(GeoJson, VelocityPointsGiveTheirOwnRing) {
           "ogrinfo -ro -q -dialect sqlite -sql \"SELECT ST_IsValid(geometry) AS valid, "
           "ST_IsPolygonCCW(geometry) AS ccw FROM outline\" '" +
           dir + "/outline.geojson'");
-      ring = outline_test::proj_geographic(c, outline_test::ring_rotated(c, true), dir);
+      ring = outline_test::proj_geographic(c, outline_test::point_ring_rotated(c, true), dir);
     };
     const RunResult r = run_tavik(o);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -25,6 +25,7 @@ namespace {
 
 using outline_test::Case;
 using tavik_test::grid_options;
+using tavik_test::GridDir;
 using tavik_test::kExample;
 using tavik_test::namelist_text;
 using tavik_test::read_file;
@@ -87,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Domains, LocateDomain, ::testing::ValuesIn(outline_test
 TEST_P(LocateDomain, InsideAgreesWithOgrinfoOnTheGeojsonOutline) {
   TAVIK_NEED_TOOL("ogr2ogr");
   const Case& c = GetParam();
-  TempDir dir;
-  write_file(dir / "NAMELIST_CONF", c.namelist());
+  const GridDir dir(c.namelist());
   ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--geojson=outline.geojson --outline=points").status,
             0);
   const auto outline = outline_test::positions_of(read_file(dir / "outline.geojson"));
@@ -159,8 +159,7 @@ TEST(Locate, CdoRemapnnFindsTheSameIndices) {
   for (const tavik::geometry::GridParameters& p :
        {kExample, tavik::geometry::GridParameters{60, 80, 0.5f, 0.5f, 175.0f, 60.0f},
         tavik::geometry::GridParameters{60, 80, 0.5f, 0.5f, -30.0f, 85.0f}}) {
-    TempDir dir;
-    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    const GridDir dir(p);
     std::mt19937_64 random(3);
     std::uniform_real_distribution<double> u(0.05, 0.95);
     std::string args = "--netcdf=grid.nc --locate-output=located.csv";
@@ -202,8 +201,7 @@ TEST(Locate, CsvPointsComeBackAsThemselves) {
         tavik::geometry::GridParameters{30, 40, 0.3f, 0.3f, 180.0f, 30.0f},
         tavik::geometry::GridParameters{30, 40, 0.3f, 0.3f, -60.0f, -45.0f},
         tavik::geometry::GridParameters{40, 2, 0.25f, 0.25f, -45.5f, 12.25f}}) {
-    TempDir dir;
-    write_file(dir / "NAMELIST_CONF", namelist_text(p));
+    const GridDir dir(p);
     ASSERT_EQ(tavik_test::tavik_grid(dir.path(), "--csv=grid.csv").status, 0);
     ASSERT_EQ(
         tavik_test::tavik_grid(dir.path(), "--locate=grid.csv --locate-output=back.csv").status, 0);
@@ -313,8 +311,7 @@ TEST(Locate, StationsInErrorNameTheLineAndColumn) {
 // Standard input as the stations, a file or standard output as the target, and no station at
 // all.
 TEST(Locate, StandardInputAndTargets) {
-  TempDir dir;
-  write_file(dir / "NAMELIST_CONF", namelist_text(kExample));
+  const GridDir dir(kExample);
   const std::string grid = std::string("'") + TAVIK_GRID_EXE + "' ";
   const tavik_test::Shell piped = shell(
       dir.path(), "printf 'lat,lon\\n40,-97\\n' | " + grid + "--locate=- --locate-output=o.csv");
@@ -342,8 +339,7 @@ TEST(Locate, FailuresLeaveNoOutput) {
        "JM = 181 and DPHD = 1: the rows reach rotated latitude 90: they must lie within +-90"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    write_file(dir / "NAMELIST_CONF", c.namelist.empty() ? namelist_text(kExample) : c.namelist);
+    const GridDir dir(c.namelist.empty() ? namelist_text(kExample) : c.namelist);
     write_file(dir / "in.csv", "lat,lon\n40,-97\n");
     const tavik_test::Shell r = tavik_test::tavik_grid(dir.path(), "--locate=in.csv " + c.args);
     EXPECT_EQ(r.status, 1) << c.args;
@@ -356,8 +352,7 @@ TEST(Locate, FailuresLeaveNoOutput) {
 
 // The stations file as the output, by any name: a usage error, nothing read or written.
 TEST(Locate, OutputOverTheStationsIsRefused) {
-  TempDir dir;
-  write_file(dir / "NAMELIST_CONF", namelist_text(kExample));
+  const GridDir dir(kExample);
   write_file(dir / "in.csv", "lat,lon\n40,-97\n");
   const tavik_test::Shell r =
       tavik_test::tavik_grid(dir.path(), "--locate=in.csv --locate-output=./in.csv");

@@ -1,8 +1,9 @@
 // The map picture looked at the way a person would, automated: it is a PNG of the asked
 // width, and where GMT's own projection puts the points of the outline's ring (the cells' outer
 // corners, or the outer mass points) and the centre, the picture shows the outline's red and the
-// centre's blue. Also the PDF form, names that a
-// shell or GMT would split, and that GMT leaves nothing behind.
+// centre's blue; of several domains, each outline in its own colour where GMT puts its points.
+// Also the PDF form, names that a shell or GMT would split, that GMT leaves nothing behind, a
+// name or width that is no picture's (usage errors), and the refusal of a build without GMT.
 #include <png.h>
 
 #include <cmath>
@@ -139,7 +140,7 @@ TEST_P(PlotPicture, OutlineAndCentreWhereTheProjectionPutsThem) {
   // Sixteen points around the ring (the cells' outer corners or the outer points), the centre,
   // and points halfway from the centre to each, which lie inside the domain and off the outline.
   const std::vector<LonLat> rotated = pc.cells ? outline_test::cell_ring_rotated(c, pc.velocity)
-                                               : outline_test::ring_rotated(c, pc.velocity);
+                                               : outline_test::point_ring_rotated(c, pc.velocity);
   std::vector<LonLat> samples;
   for (std::size_t k = 0; k < 16; ++k) samples.push_back(rotated[k * rotated.size() / 16]);
   std::vector<LonLat> geo, xy;
@@ -230,7 +231,7 @@ TEST(Plot, SeveralDomainsEachInItsColour) {
   };
   o.inspect = [&](const std::string& dir) {
     for (std::size_t d = 0; d < 3; ++d) {
-      const std::vector<LonLat> ring = outline_test::ring_rotated(domains[d]);
+      const std::vector<LonLat> ring = outline_test::point_ring_rotated(domains[d]);
       std::vector<LonLat> samples;
       for (std::size_t k = 0; k < 16; ++k) samples.push_back(ring[k * ring.size() / 16]);
       xy[d] = map_inches(m, outline_test::proj_geographic(domains[d], samples, dir), dir);

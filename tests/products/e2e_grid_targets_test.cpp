@@ -35,8 +35,11 @@
 
 namespace {
 
+using tavik_test::at;
 using tavik_test::FileBefore;
 using tavik_test::kExample;
+using tavik_test::make_fifo;
+using tavik_test::make_symlink;
 using tavik_test::namelist_text;
 
 const std::string kOld = "the bytes of an earlier product\n";
@@ -98,24 +101,12 @@ void PrintTo(const TargetCase& c, std::ostream* os) {
   *os << c.name << " (" << c.kind << ")";
 }
 
-std::string at(const std::string& dir, const char* name) {
-  return dir + "/" + name;
-}
-
 std::string clash(const std::string& a, const std::string& b) {
   return tavik_test::literal("tavik-grid: " + a + " and " + b + " are the same file\n" + kTry);
 }
 
 std::string report(const std::string& text) {
   return tavik_test::literal("tavik-grid: " + text + "\n");
-}
-
-std::function<void(const std::string&)> make_symlink(const char* target, const char* name) {
-  return [target, name](const std::string& dir) { ::symlink(target, at(dir, name).c_str()); };
-}
-
-std::function<void(const std::string&)> make_fifo(const char* name) {
-  return [name](const std::string& dir) { ::mkfifo(at(dir, name).c_str(), 0644); };
 }
 
 // The run directory as a small file system of its own (32 KiB, so that every product of the

@@ -53,14 +53,20 @@ inline Shell tavik_grid(const std::string& dir, const std::string& args) {
   return shell(dir, std::string("'") + TAVIK_GRID_EXE + "' " + args);
 }
 
+// A fresh directory holding NAMELIST_CONF: the given text, or the namelist of a grid's
+// parameters.
+class GridDir : public TempDir {
+ public:
+  explicit GridDir(const std::string& namelist) { write_file(*this / "NAMELIST_CONF", namelist); }
+  explicit GridDir(const tavik::geometry::GridParameters& p) : GridDir(namelist_text(p)) {}
+};
+
 // A directory with NAMELIST_CONF for p and the products tavik-grid made there with args.
 struct Made {
-  TempDir dir;
+  GridDir dir;
   Shell run;
-  Made(const tavik::geometry::GridParameters& p, const std::string& args) {
-    write_file(dir / "NAMELIST_CONF", namelist_text(p));
-    run = tavik_grid(dir.path(), args);
-  }
+  Made(const tavik::geometry::GridParameters& p, const std::string& args)
+      : dir(p), run(tavik_grid(dir.path(), args)) {}
   std::string path(const std::string& name) const { return dir / name; }
 };
 

@@ -145,7 +145,7 @@ inline std::vector<LonLat> cell_ring_rotated(const Case& c, bool velocity = fals
 // rows one DLMD further east, points 2 DLMD apart; the parameters rounded to single precision
 // as the namelist reader stores them. With velocity, the ring of velocity points: the other
 // columns, odd rows one DLMD east of the mass points, even rows one DLMD west.
-inline std::vector<LonLat> ring_rotated(const Case& c, bool velocity = false) {
+inline std::vector<LonLat> point_ring_rotated(const Case& c, bool velocity = false) {
   const double dlmd = static_cast<float>(c.DLMD), dphd = static_cast<float>(c.DPHD);
   auto at = [&](int I, int J) {
     return LonLat{-(c.IM - 1) * dlmd + (2 * (I - 1) + (velocity ? J % 2 : (J + 1) % 2)) * dlmd,

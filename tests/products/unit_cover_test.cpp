@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"csv_latitude_longitude", "Latitude,Longitude\r\n45,7\r\n\r\n46,8.5\r\n", 2, ""},
         FileCase{"csv_quoted_other_columns", "\"id\",\"lon\",\"lat\"\na,7,45\nb,8,46\nc,9,47\n", 3,
                  ""},
+        // A quoted field holds its commas: the columns after it are where the header says.
+        FileCase{"csv_quoted_field_with_a_comma",
+                 "name,lat,lon\n\"Oslo, Blindern\",59.94,10.72\n\"Bergen\",60.38,5.33\n", 2, ""},
         FileCase{"csv_without_lat_lon", "x,y\n1,2\n", 0,
                  "line 1: the header names no lat (or latitude) and lon (or longitude)"},
         FileCase{"csv_bad_number", "lat,lon\n45,7\n45;8\n", 0,

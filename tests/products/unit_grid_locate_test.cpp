@@ -30,14 +30,7 @@ using tavik::geometry::Locator;
 using tavik::geometry::RotatedGrid;
 using tavik::geometry::RotatedPoint;
 
-struct Case {
-  const char* name;
-  GridParameters p;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+using Case = tavik_test::GridCase;
 
 // The example, a polar domain over the pole, one centred on the antimeridian, a southern one,
 // one centred on the pole, rows that reach round to +-179 degrees of rotated longitude (the
@@ -282,7 +275,7 @@ TEST(Locate, InsideIsTheOutlinePolygonsEvenOddRule) {
     const Locator locator(g);
     const tavik::products::OutlineContains outline(g, locator.lattice());
     const std::vector<tavik::products::Ring> polygons =
-        tavik::products::outline_polygons(g, tavik::products::outline_ring(g));
+        tavik::products::outline_polygons(g, tavik::products::point_ring(g));
     std::vector<GeoPoint> points = stations(g, 500);
     for (int k = 0; k < 1500; ++k) {
       const int64_t I = 1 + static_cast<int64_t>(u(random) * (g.IM() - 1));

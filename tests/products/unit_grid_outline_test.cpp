@@ -163,7 +163,7 @@ TEST(Outline, SimpleAnticlockwiseRingsForCentresAllRound) {
                                     (which == Outline::cells ? ", cells" : ", points");
           ASSERT_EQ(tavik::products::outline_problem(g, which), "");
           const std::vector<tavik::geometry::RotatedPoint> ring =
-              tavik::products::ring_of(g, which);
+              tavik::products::outline_ring(g, which);
           ASSERT_EQ(ring.size(),
                     static_cast<std::size_t>(which == Outline::cells ? 4 * s.IM + 2 * s.JM - 2
                                                                      : 2 * s.JM + 2 * (s.IM - 2)));

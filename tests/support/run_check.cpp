@@ -88,6 +88,81 @@ bool wait_reader(pid_t pid) {
   return true;
 }
 
+// The files the run must leave: those named after it with their bytes (or absent), and the
+// files given before it and not named after, unchanged (the configuration is read, never
+// written).
+void expect_files(const Scenario& s, const RunResult& r) {
+  for (const auto& [name, content] : s.files_after) {
+    if (!content) {
+      EXPECT_FALSE(r.has_file(name)) << name << " should not exist";
+    } else if (r.has_file(name)) {
+      expect_bytes(name, r.file(name), *content);
+    } else {
+      ADD_FAILURE() << "no file " << name;
+    }
+  }
+  for (const FileBefore& f : s.files_before) {
+    if (s.files_after.count(f.name) != 0) continue;
+    if (r.has_file(f.name)) {
+      expect_bytes(f.name + " (changed by the run)", r.file(f.name), f.bytes);
+    } else {
+      ADD_FAILURE() << f.name << " was removed";
+    }
+  }
+}
+
+// A file that must hold a proper prefix of its records.
+void expect_prefix(const Scenario& s, const RunResult& r) {
+  const auto& [name, full] = s.prefix_of;
+  if (name.empty()) return;
+  if (!r.has_file(name)) {
+    ADD_FAILURE() << "no file " << name;
+    return;
+  }
+  const std::string& got = r.file(name);
+  EXPECT_LT(got.size(), full.size()) << name << " should have lost its buffered records";
+  EXPECT_TRUE(full.compare(0, got.size(), got) == 0) << name << " is no prefix of its records";
+  if (s.prefix_lacks_at_most) {
+    EXPECT_GE(got.size() + *s.prefix_lacks_at_most, full.size())
+        << name << " lost records it had written";
+  }
+}
+
+// The run of a scenario: its files written and prepare called in the run directory, the
+// reader of a FIFO started there and awaited once the program has ended (reader_ended: whether
+// it ended by itself).
+RunOptions options_of(const Scenario& s, pid_t& reader, bool& reader_ended) {
+  RunOptions o;
+  o.program = s.program;
+  o.args = s.args;
+  o.env = s.env;
+  o.prepare = [&s, &reader](const std::string& dir) {
+    for (const FileBefore& f : s.files_before) {
+      write_file(dir + "/" + f.name, f.bytes);
+      ASSERT_EQ(::chmod((dir + "/" + f.name).c_str(), f.mode), 0) << f.name;
+    }
+    if (s.prepare) s.prepare(dir);
+    if (!s.reader.empty()) reader = start_reader(dir, s.reader);
+    if (s.dir_mode) {
+      ASSERT_EQ(::chmod(dir.c_str(), *s.dir_mode), 0);
+    }
+  };
+  o.settle = [&reader, &reader_ended](const std::string&) {
+    if (reader > 0) reader_ended = wait_reader(reader);
+  };
+  o.inspect = s.inspect;
+  o.unprivileged = s.unprivileged;
+  o.stdin_mode = s.stdin_mode;
+  o.stdout_mode = s.stdout_mode;
+  o.stderr_mode = s.stderr_mode;
+  o.address_space_limit = s.address_space_limit;
+  o.process_limit = s.process_limit;
+  o.file_size_limit = s.file_size_limit;
+  o.timeout_seconds = s.timeout_seconds;
+  o.while_running = s.while_running;
+  return o;
+}
+
 }  // namespace
 
 Text like(std::string pattern) {
@@ -113,6 +188,18 @@ FileBefore conf(std::string text, mode_t mode) {
   return {"NAMELIST_CONF", std::move(text), mode};
 }
 
+std::string at(const std::string& dir, const char* name) {
+  return dir + "/" + name;
+}
+
+std::function<void(const std::string&)> make_fifo(const char* name) {
+  return [name](const std::string& dir) { ::mkfifo(at(dir, name).c_str(), 0644); };
+}
+
+std::function<void(const std::string&)> make_symlink(const char* target, const char* name) {
+  return [target, name](const std::string& dir) { ::symlink(target, at(dir, name).c_str()); };
+}
+
 void PrintTo(const Scenario& s, std::ostream* os) {
   *os << s.name;
 }
@@ -134,37 +221,9 @@ void check_run(const Scenario& s) {
   if (const auto reason = cannot_run(s)) {
     GTEST_SKIP() << s.name << ": " << *reason;
   }
-  RunOptions o;
-  o.program = s.program;
-  o.args = s.args;
-  o.env = s.env;
   pid_t reader = -1;
-  o.prepare = [&s, &reader](const std::string& dir) {
-    for (const FileBefore& f : s.files_before) {
-      write_file(dir + "/" + f.name, f.bytes);
-      ASSERT_EQ(::chmod((dir + "/" + f.name).c_str(), f.mode), 0) << f.name;
-    }
-    if (s.prepare) s.prepare(dir);
-    if (!s.reader.empty()) reader = start_reader(dir, s.reader);
-    if (s.dir_mode) {
-      ASSERT_EQ(::chmod(dir.c_str(), *s.dir_mode), 0);
-    }
-  };
   bool reader_ended = true;
-  o.settle = [&reader, &reader_ended](const std::string&) {
-    if (reader > 0) reader_ended = wait_reader(reader);
-  };
-  o.inspect = s.inspect;
-  o.unprivileged = s.unprivileged;
-  o.stdin_mode = s.stdin_mode;
-  o.stdout_mode = s.stdout_mode;
-  o.stderr_mode = s.stderr_mode;
-  o.address_space_limit = s.address_space_limit;
-  o.process_limit = s.process_limit;
-  o.file_size_limit = s.file_size_limit;
-  o.timeout_seconds = s.timeout_seconds;
-  o.while_running = s.while_running;
-  const RunResult r = run_tavik(o);
+  const RunResult r = run_tavik(options_of(s, reader, reader_ended));
   if (!r.not_run.empty()) {
     GTEST_SKIP() << s.name << ": " << r.not_run;
   }
@@ -173,38 +232,8 @@ void check_run(const Scenario& s) {
   expect_text("standard error", r.err, s.err);
   EXPECT_EQ(r.status, s.status);
   expect_text("standard output", r.out, s.out);
-  for (const auto& [name, content] : s.files_after) {
-    if (!content) {
-      EXPECT_FALSE(r.has_file(name)) << name << " should not exist";
-    } else if (r.has_file(name)) {
-      expect_bytes(name, r.file(name), *content);
-    } else {
-      ADD_FAILURE() << "no file " << name;
-    }
-  }
-  // Files given before and not named after are left alone (the configuration is read, never
-  // written).
-  for (const FileBefore& f : s.files_before) {
-    if (s.files_after.count(f.name) != 0) continue;
-    if (r.has_file(f.name)) {
-      expect_bytes(f.name + " (changed by the run)", r.file(f.name), f.bytes);
-    } else {
-      ADD_FAILURE() << f.name << " was removed";
-    }
-  }
-  if (const auto& [name, full] = s.prefix_of; !name.empty()) {
-    if (r.has_file(name)) {
-      const std::string& got = r.file(name);
-      EXPECT_LT(got.size(), full.size()) << name << " should have lost its buffered records";
-      EXPECT_TRUE(full.compare(0, got.size(), got) == 0) << name << " is no prefix of its records";
-      if (s.prefix_lacks_at_most) {
-        EXPECT_GE(got.size() + *s.prefix_lacks_at_most, full.size())
-            << name << " lost records it had written";
-      }
-    } else {
-      ADD_FAILURE() << "no file " << name;
-    }
-  }
+  expect_files(s, r);
+  expect_prefix(s, r);
   if (s.also) s.also(r);
 }
 

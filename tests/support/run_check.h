@@ -95,6 +95,12 @@ struct Scenario {
   std::function<void(const std::string& dir)> inspect = {};
 };
 
+// What a scenario's prepare makes in the run directory: the path of a name in it, a FIFO, a
+// symbolic link name -> target.
+std::string at(const std::string& dir, const char* name);
+std::function<void(const std::string& dir)> make_fifo(const char* name);
+std::function<void(const std::string& dir)> make_symlink(const char* target, const char* name);
+
 // Test names carry the scenario's name; a scenario prints as that name.
 void PrintTo(const Scenario& s, std::ostream* os);
 

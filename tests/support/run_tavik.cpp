@@ -164,117 +164,101 @@ std::string example_conf() {
   }
 }
 
-RunResult run_tavik(const RunOptions& options) {
-  TempDir dir;
-  if (options.unprivileged) make_reachable(dir.path());
-  if (options.namelist) write_file(dir / "NAMELIST_CONF", *options.namelist);
-  if (options.prepare) options.prepare(dir.path());
+namespace {
 
-  std::string program = options.program.empty() ? std::string(TAVIK_EXE) : options.program;
-  // The unprivileged run uses a copy of the program in a directory of its own under /tmp.
-  std::optional<TempDir> program_dir;
-  if (options.unprivileged) {
-    program_dir.emplace("/tmp");
-    const std::string copy = copy_program(program, program_dir->path());
-    RunResult result;
-    result.not_run = copy.empty() ? "cannot copy " + program + " to " + program_dir->path()
-                                  : unreachable_for_the_unprivileged_user(
-                                        copy, dir.path(), unprivileged_uid(options));
-    if (!result.not_run.empty()) {
-      if (options.settle) options.settle(dir.path());  // what prepare started ends too
-      return result;
-    }
-    program = copy;
-  }
-  std::vector<std::string> env_strings;
-  if (const char* path = std::getenv("PATH")) env_strings.push_back(std::string("PATH=") + path);
-  // A sanitizer build's settings reach the program too.
+// The program to run: the one asked for, or for an unprivileged run a copy of it in a directory
+// of its own under /tmp that every user can reach (program_dir); "" with the reason in not_run
+// when the unprivileged user cannot run it or enter the run directory.
+std::string program_to_run(const RunOptions& options, const std::string& dir,
+                           std::optional<TempDir>& program_dir, std::string& not_run) {
+  const std::string program = options.program.empty() ? std::string(TAVIK_EXE) : options.program;
+  if (!options.unprivileged) return program;
+  program_dir.emplace("/tmp");
+  const std::string copy = copy_program(program, program_dir->path());
+  not_run = copy.empty()
+                ? "cannot copy " + program + " to " + program_dir->path()
+                : unreachable_for_the_unprivileged_user(copy, dir, unprivileged_uid(options));
+  return not_run.empty() ? copy : "";
+}
+
+// The program's environment: PATH, a sanitizer build's settings, and the run's variables.
+std::vector<std::string> environment_of(const RunOptions& options) {
+  std::vector<std::string> env;
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* v = std::getenv(name)) env_strings.push_back(std::string(name) + "=" + v);
+    if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
   }
-  for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  for (const auto& [k, v] : options.env) env.push_back(k + "=" + v);
+  return env;
+}
 
-  int out_pipe[2], err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
-
-  pid_t pid = ::fork();
-  if (pid < 0) fail("fork");
-  if (pid == 0) {
-    // Child: set up the standard descriptors, the limits and the user, then run the program.
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
-    auto place = [](Stream mode, int target, int pipe_write, bool output) {
-      if (mode == Stream::pipe) {
-        if (::dup2(pipe_write, target) < 0) ::_exit(121);
-      } else if (mode == Stream::closed) {
-        ::close(target);
-      } else {
-        int fd = open_for(mode, output);
-        if (fd < 0 || ::dup2(fd, target) < 0) ::_exit(122);
-        if (fd != target) ::close(fd);
-      }
-    };
-    int devnull_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    place(options.stdout_mode, 1, out_pipe[1], true);
-    place(options.stderr_mode, 2, err_pipe[1], true);
-    if (options.stdin_mode == Stream::pipe) {
-      if (::dup2(devnull_in, 0) < 0) ::_exit(123);
-    } else {
-      place(options.stdin_mode, 0, -1, false);
-    }
-    if (options.address_space_limit) {
-      struct rlimit lim {
-        *options.address_space_limit, *options.address_space_limit
-      };
-      if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(124);
-    }
-    if (options.file_size_limit) {
-      struct rlimit lim {
-        *options.file_size_limit, *options.file_size_limit
-      };
-      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(124);
-      if (options.file_size_signal) {
-        struct rlimit no_core {
-          0, 0
-        };
-        if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(124);
-        ::signal(SIGXFSZ, SIG_DFL);
-      } else {
-        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-      }
-    }
-    if (options.process_limit) {
-      struct rlimit lim {
-        *options.process_limit, *options.process_limit
-      };
-      if (::setrlimit(RLIMIT_NPROC, &lim) != 0) ::_exit(124);
-    }
-    if (options.unprivileged) {
-      const uid_t uid = unprivileged_uid(options);
-      if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(125);
-    }
-    // The signals a run is tested with start at their defaults, whatever the test inherited.
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
-    std::vector<std::string> arg_strings{program};
-    arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (auto& a : arg_strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(126);
+// In the child: a standard descriptor on its pipe, closed, or on a device.
+void place_stream(Stream mode, int target, int pipe_write, bool output) {
+  if (mode == Stream::pipe) {
+    if (::dup2(pipe_write, target) < 0) ::_exit(121);
+  } else if (mode == Stream::closed) {
+    ::close(target);
+  } else {
+    int fd = open_for(mode, output);
+    if (fd < 0 || ::dup2(fd, target) < 0) ::_exit(122);
+    if (fd != target) ::close(fd);
   }
+}
 
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  std::thread meanwhile;
-  if (options.while_running) {
-    meanwhile = std::thread([&options, pid, &dir] { options.while_running(pid, dir.path()); });
+// In the child: one resource limit, when it is set.
+void limit(int resource, const std::optional<unsigned long long>& value) {
+  if (!value) return;
+  struct rlimit lim {
+    *value, *value
+  };
+  if (::setrlimit(resource, &lim) != 0) ::_exit(124);
+}
+
+// The child: the standard descriptors, the limits and the user, the signals at their defaults,
+// then the program.
+[[noreturn]] void run_child(const RunOptions& options, const std::string& dir,
+                            const std::string& program, char* const* envp, int out_write,
+                            int err_write) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(120);
+  int devnull_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  place_stream(options.stdout_mode, 1, out_write, true);
+  place_stream(options.stderr_mode, 2, err_write, true);
+  if (options.stdin_mode == Stream::pipe) {
+    if (::dup2(devnull_in, 0) < 0) ::_exit(123);
+  } else {
+    place_stream(options.stdin_mode, 0, -1, false);
   }
-  RunResult result;
+  limit(RLIMIT_AS, options.address_space_limit);
+  limit(RLIMIT_FSIZE, options.file_size_limit);
+  if (options.file_size_limit && options.file_size_signal) {
+    // SIGXFSZ at its default action ends the program, without a core file.
+    limit(RLIMIT_CORE, std::optional<unsigned long long>{0});
+    ::signal(SIGXFSZ, SIG_DFL);
+  } else if (options.file_size_limit) {
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  }
+  limit(RLIMIT_NPROC, options.process_limit);
+  if (options.unprivileged) {
+    const uid_t uid = unprivileged_uid(options);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(125);
+  }
+  // The signals a run is tested with start at their defaults, whatever the test inherited.
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+  std::vector<std::string> arg_strings{program};
+  arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (auto& a : arg_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execve(program.c_str(), argv.data(), envp);
+  ::_exit(126);
+}
+
+// Standard output and standard error read until both close, or until the deadline, when the
+// program is killed.
+void collect_streams(pid_t pid, int out_read, int err_read, int timeout_seconds,
+                     RunResult& result) {
   bool out_open = true, err_open = true;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   while (out_open || err_open) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
@@ -284,40 +268,85 @@ RunResult run_tavik(const RunOptions& options) {
       ::kill(pid, SIGKILL);
       break;
     }
-    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    struct pollfd fds[2] = {{out_read, POLLIN, 0}, {err_read, POLLIN, 0}};
     if (!out_open) fds[0].fd = -1;
     if (!err_open) fds[1].fd = -1;
     int r = ::poll(fds, 2, static_cast<int>(left));
     if (r < 0 && errno != EINTR) fail("poll");
     if (r <= 0) continue;
     if (out_open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-      drain(out_pipe[0], result.out, out_open);
+      drain(out_read, result.out, out_open);
     if (err_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-      drain(err_pipe[0], result.err, err_open);
+      drain(err_read, result.err, err_open);
   }
-  ::close(out_pipe[0]);
-  ::close(err_pipe[0]);
+}
 
-  if (meanwhile.joinable()) meanwhile.join();
+// The program's exit status, or 128 + the signal that ended it.
+int wait_for(pid_t pid) {
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) fail("waitpid");
   }
-  if (WIFEXITED(wstatus))
-    result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus))
-    result.status = 128 + WTERMSIG(wstatus);
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
 
-  if (options.settle) options.settle(dir.path());
+// Every regular file of the directory, by name.
+std::map<std::string, std::string> files_in(const std::string& dir) {
+  std::map<std::string, std::string> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir.path(), ec)) {
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.is_regular_file(ec)) {
       std::ifstream f(entry.path(), std::ios::binary);
       std::ostringstream s;
       s << f.rdbuf();
-      result.files[entry.path().filename().string()] = s.str();
+      files[entry.path().filename().string()] = s.str();
     }
   }
+  return files;
+}
+
+}  // namespace
+
+RunResult run_tavik(const RunOptions& options) {
+  TempDir dir;
+  if (options.unprivileged) make_reachable(dir.path());
+  if (options.namelist) write_file(dir / "NAMELIST_CONF", *options.namelist);
+  if (options.prepare) options.prepare(dir.path());
+
+  RunResult result;
+  std::optional<TempDir> program_dir;
+  const std::string program = program_to_run(options, dir.path(), program_dir, result.not_run);
+  if (!result.not_run.empty()) {
+    if (options.settle) options.settle(dir.path());  // what prepare started ends too
+    return result;
+  }
+  std::vector<std::string> env_strings = environment_of(options);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  int out_pipe[2], err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
+  pid_t pid = ::fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) run_child(options, dir.path(), program, envp.data(), out_pipe[1], err_pipe[1]);
+
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  std::thread meanwhile;
+  if (options.while_running) {
+    meanwhile = std::thread([&options, pid, &dir] { options.while_running(pid, dir.path()); });
+  }
+  collect_streams(pid, out_pipe[0], err_pipe[0], options.timeout_seconds, result);
+  ::close(out_pipe[0]);
+  ::close(err_pipe[0]);
+  if (meanwhile.joinable()) meanwhile.join();
+  result.status = wait_for(pid);
+
+  if (options.settle) options.settle(dir.path());
+  result.files = files_in(dir.path());
   if (options.inspect) options.inspect(dir.path());
   return result;
 }

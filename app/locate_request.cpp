@@ -1,6 +1,6 @@
 // The command line of --locate: its settings checked, and the product's input and target
 // settled once every option is read.
-#include "app/grid_locate.h"
+#include "app/locate_request.h"
 
 #include <string>
 
