@@ -74,8 +74,4 @@ using Writer = bool (*)(const Grid& grid, const Settings& settings, const std::s
 using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
                                const std::string& target);
 
-// The same for a product that shows every domain in one file.
-using DomainsWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
-                               const std::string& target);
-
 }  // namespace tavik::products
