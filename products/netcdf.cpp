@@ -5,7 +5,6 @@
 #include <netcdf.h>
 
 #include <algorithm>
-#include <cmath>
 #include <future>
 #include <system_error>
 #include <vector>
@@ -96,13 +95,7 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   text_attribute(ncid, v.lon, "long_name", "longitude of the " + point);
   text_attribute(ncid, v.lon, "units", "degrees_east");
   if (settings.bounds) text_attribute(ncid, v.lon, "bounds", "lon_bnds");
-  if (settings.values == Values::legacy) {
-    // The legacy centres are NaN where the single-precision transform loses the longitude
-    // (near the poles): CF's missing value, _FillValue, says what NaN stands for.
-    const double nan = std::nan("");
-    check(nc_def_var_fill(ncid, v.lat, 0, &nan), "lat _FillValue");
-    check(nc_def_var_fill(ncid, v.lon, 0, &nan), "lon _FillValue");
-  }
+  netcdf::declare_legacy_nan(ncid, v.lat, v.lon, settings);
   if (settings.bounds) {
     v.lat_bnds = variable("lat_bnds", NC_DOUBLE, 3);
     v.lon_bnds = variable("lon_bnds", NC_DOUBLE, 3);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "products/child_process.h"
@@ -29,6 +30,13 @@ void text_attribute(int ncid, int var, const char* name, const std::string& valu
 
 void double_attribute(int ncid, int var, const char* name, double value) {
   check(nc_put_att_double(ncid, var, name, NC_DOUBLE, 1, &value), name);
+}
+
+void declare_legacy_nan(int ncid, int lat, int lon, const Settings& settings) {
+  if (settings.values != Values::legacy) return;
+  const double nan = std::nan("");
+  check(nc_def_var_fill(ncid, lat, 0, &nan), "lat _FillValue");
+  check(nc_def_var_fill(ncid, lon, 0, &nan), "lon _FillValue");
 }
 
 void chunk_shape(std::size_t rows, std::size_t columns, const Settings& settings,

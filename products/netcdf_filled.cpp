@@ -84,6 +84,7 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   text_attribute(ncid, v.lon, "standard_name", "longitude");
   text_attribute(ncid, v.lon, "long_name", "longitude of the lattice point");
   text_attribute(ncid, v.lon, "units", "degrees_east");
+  netcdf::declare_legacy_nan(ncid, v.lat, v.lon, settings);
   define_rotated_pole(ncid, grid);
   v.kind = define_chunked(ncid, "point_kind", NC_BYTE, 2, dims, chunks, settings);
   define_kind(ncid, v.kind);
