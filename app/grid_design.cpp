@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/grid_program.h"
+#include "app/grid_storage.h"
 #include "geometry/design.h"
 #include "products/cover.h"
 #include "products/design_report.h"
@@ -18,6 +19,8 @@ namespace tavik::app {
 
 int design_main(const DesignRequest& d) {
   const char* const name = grid_program().name;
+  // Storage that cannot be had is reported as the namelist's failure.
+  storage_for_product(d.output == "-" ? "standard output" : d.output);
   // The edges are walked in half steps: between two points an edge bends away from its chord
   // by a small part of a step.
   const double piece = std::min(d.DLMD, d.DPHD) / 2.0;
