@@ -21,7 +21,8 @@ class ProductFile {
   // Opens target for writing: a temporary file in the directory of the file the name reaches
   // (through symbolic links), created with O_EXCL under an unpredictable name, or the stream
   // itself. An existing regular target must be writable by this process; with Existing::keep
-  // no file may stand at the name (a FIFO or a character device may). On failure ok() is false and fail() reports why.
+  // no file may stand at the name (a FIFO or a character device may). On failure ok() is false
+  // and fail() reports why.
   explicit ProductFile(const std::string& target, Existing existing = Existing::replace);
   // Removes the temporary unless it was renamed over the target.
   ~ProductFile();

@@ -29,9 +29,9 @@ bool link_temporary(const std::string& path, const std::string& destination);
 void remove_temporary(const std::string& path);
 
 // Creates a new directory from path_template, whose name ends in "XXXXXX" (mkdtemp: an
-// unpredictable name, mode 0700), registered like a temporary file: whatever is made in it
-// (in directories within it up to three deep) goes with it. The name made replaces the template; false with
-// errno set.
+// unpredictable name, mode 0700), registered like a temporary file: whatever is made in it (in
+// directories within it up to three deep) goes with it. The name made replaces the template;
+// false with errno set.
 bool create_temporary_directory(std::string& path_template);
 
 // Removes every registered temporary, without allocating: safe in a signal handler and in a
