@@ -1,5 +1,5 @@
-// The clash of two files of a tavik-grid request: what file each of them is, compared by device
-// and inode when it exists and by the name it reaches when it does not.
+// The clash of two files of a tavik-grid request (or of --design): what file each of them is,
+// compared by device and inode when it exists and by the name it reaches when it does not.
 #include "app/grid_targets.h"
 
 #include <limits.h>
@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "products/cover.h"
 #include "products/product_file.h"
 
 namespace tavik::app {
@@ -55,41 +57,63 @@ bool same(const RequestFile& a, const RequestFile& b) {
   return a.exists ? a.dev == b.dev && a.ino == b.ino : a.name == b.name;
 }
 
-std::vector<RequestFile> request_files(const GridRequest& request) {
+// The file at path, named option in a report, if it is one that may not be shared.
+void add_file(std::vector<RequestFile>& files, const std::string& path, std::string option,
+              bool input) {
+  RequestFile file;
+  file.option = std::move(option);
+  file.input = input;
+  if (identify(path, file)) files.push_back(file);
+}
+
+// The regular file a standard stream is, if it is one: standard input read as an input,
+// standard output written by a product.
+void add_stream(std::vector<RequestFile>& files, int fd, std::string option, bool input) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    files.push_back({std::move(option), true, st.st_dev, st.st_ino, "", input});
+}
+
+// --design reads no configuration file: its files are the area's (a box is none) and the
+// namelist's target.
+std::vector<RequestFile> design_files(const DesignRequest& d) {
   std::vector<RequestFile> files;
-  for (const std::string& namelist : request.namelists) {
-    RequestFile input;
-    input.option = "the configuration file " + namelist;
-    input.input = true;
-    if (identify(namelist, input)) files.push_back(input);
+  products::GeoBox box;
+  if (!products::box_numbers(d.cover, box)) add_file(files, d.cover, "--cover=" + d.cover, true);
+  if (d.output == "-") {
+    add_stream(files, STDOUT_FILENO, "--design (standard output)", false);
+  } else {
+    add_file(files, d.output, "--design-output=" + d.output, false);
   }
+  return files;
+}
+
+std::vector<RequestFile> request_files(const GridRequest& request) {
+  if (request.design.wanted) return design_files(request.design);
+  std::vector<RequestFile> files;
+  for (const std::string& namelist : request.namelists)
+    add_file(files, namelist, "the configuration file " + namelist, true);
   const std::string& stations = request.settings.stations;
-  if (request.wanted[locate_product] && !stations.empty() && stations != "-") {
-    RequestFile input;
-    input.option = "--locate=" + stations;
-    input.input = true;
-    if (identify(stations, input)) files.push_back(input);
+  if (request.wanted[locate_product] && stations == "-") {
+    add_stream(files, STDIN_FILENO, "--locate=- (standard input)", true);
+  } else if (request.wanted[locate_product] && !stations.empty()) {
+    add_file(files, stations, "--locate=" + stations, true);
   }
   const char* to_stdout = nullptr;
   for (std::size_t k = 0; k < product_count; ++k) {
     if (!request.wanted[k]) continue;
     const std::string& target = request.targets[k];
-    // The located stations go to --locate-output; --locate names what is read.
-    const std::string option = k == locate_product ? std::string("--locate-output")
-                                                   : std::string("--") + grid_product(k).option;
     if (target == "-") {
       if (to_stdout == nullptr) to_stdout = grid_product(k).option;
       continue;
     }
-    RequestFile product;
-    product.option = option + "=" + target;
-    if (identify(target, product)) files.push_back(product);
+    // The located stations go to --locate-output; --locate names what is read.
+    const std::string option = k == locate_product ? std::string("--locate-output")
+                                                   : std::string("--") + grid_product(k).option;
+    add_file(files, target, option + "=" + target, false);
   }
-  struct stat st;
-  if (to_stdout != nullptr && ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
-    files.push_back({std::string("--") + to_stdout + " (standard output)", true, st.st_dev,
-                     st.st_ino, "", false});
-  }
+  if (to_stdout != nullptr)
+    add_stream(files, STDOUT_FILENO, std::string("--") + to_stdout + " (standard output)", false);
   return files;
 }
 

@@ -1,6 +1,8 @@
-// The files of a tavik-grid request that must be distinct: the configuration file, every
-// product's target and standard output when a product writes there. Two of them that are one
-// file would overwrite each other (or the input) and still end with status 0.
+// The files of a tavik-grid request that must be distinct: the configuration files, the
+// stations --locate reads (standard input too, when it is a file), every product's target and
+// standard output when a product writes there; of --design, the file of its area and the
+// namelist's target (or standard output). Two of them that are one file would overwrite each
+// other (or the input) and still end with status 0.
 #pragma once
 
 #include "app/grid_request.h"

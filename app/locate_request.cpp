@@ -48,6 +48,11 @@ void settle_locate(GridRequest& request) {
                 "--values=legacy cannot be used with --locate or --point: the cells and weights "
                 "are the grid's geometry, not its records");
   }
+  if (settings.points == geometry::PointKind::velocity) {
+    usage_error(grid_program(),
+                "--points=velocity cannot be used with --locate or --point: the stations are "
+                "located on the mass points, their i, j and cells");
+  }
   // --locate's value is the stations' file; the product's target is where they go.
   settings.stations = settings.station_points.empty() ? request.targets[locate_product] : "";
   request.targets[locate_product] = request.locate_output.empty() ? "-" : request.locate_output;

@@ -96,13 +96,7 @@ void define_positions(int ncid, const Dimensions& d, const Settings& settings, V
   v.lon = d.variable("lon", NC_DOUBLE, 2);
   position_attributes(ncid, v.lon, false, point);
   if (settings.bounds) text_attribute(ncid, v.lon, "bounds", "lon_bnds");
-  if (settings.values == Values::legacy) {
-    // The legacy centres are NaN where the single-precision transform loses the longitude
-    // (near the poles): CF's missing value, _FillValue, says what NaN stands for.
-    const double nan = std::nan("");
-    check(nc_def_var_fill(ncid, v.lat, 0, &nan), "lat _FillValue");
-    check(nc_def_var_fill(ncid, v.lon, 0, &nan), "lon _FillValue");
-  }
+  netcdf::declare_legacy_nan(ncid, v.lat, v.lon, settings);
   if (settings.bounds) {
     v.lat_bnds = d.variable("lat_bnds", NC_DOUBLE, 3);
     v.lon_bnds = d.variable("lon_bnds", NC_DOUBLE, 3);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "products/child_process.h"
@@ -36,6 +37,13 @@ void position_attributes(int ncid, int var, bool latitude, const std::string& po
   text_attribute(ncid, var, "standard_name", name);
   text_attribute(ncid, var, "long_name", std::string(name) + " of the " + point);
   text_attribute(ncid, var, "units", latitude ? "degrees_north" : "degrees_east");
+}
+
+void declare_legacy_nan(int ncid, int lat, int lon, const Settings& settings) {
+  if (settings.values != Values::legacy) return;
+  const double nan = std::nan("");
+  check(nc_def_var_fill(ncid, lat, 0, &nan), "lat _FillValue");
+  check(nc_def_var_fill(ncid, lon, 0, &nan), "lon _FillValue");
 }
 
 void chunk_shape(std::size_t rows, std::size_t columns, const Settings& settings,

@@ -31,6 +31,11 @@ void double_attribute(int ncid, int var, const char* name, double value);
 // POINT" as its long name, and its units.
 void position_attributes(int ncid, int var, bool latitude, const std::string& point);
 
+// The legacy coordinates lat and lon: NaN where the single-precision transform loses the
+// longitude (near the poles), declared as CF's missing value (_FillValue = NaN) when the
+// settings take the legacy values.
+void declare_legacy_nan(int ncid, int lat, int lon, const Settings& settings);
+
 // The chunk shape of a variable of rows x columns points: what the command line gave, else whole
 // rows (at most 2^18 points across) and about 2^18 points per chunk, which keeps each chunk of
 // the bounds near 8 MiB.

@@ -74,6 +74,7 @@ Variables define(int ncid, const Grid& grid, const Settings& settings) {
   position_attributes(ncid, v.lat, true, "lattice point");
   v.lon = define_chunked(ncid, "lon", NC_DOUBLE, 2, dims, chunks, settings);
   position_attributes(ncid, v.lon, false, "lattice point");
+  declare_legacy_nan(ncid, v.lat, v.lon, settings);
   define_rotated_pole(ncid, grid);
   v.kind = define_chunked(ncid, "point_kind", NC_BYTE, 2, dims, chunks, settings);
   define_kind(ncid, v.kind);

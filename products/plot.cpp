@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "geometry/rotated_grid.h"
@@ -33,21 +32,6 @@ std::string gmt_messages;
 int keep_message(FILE*, const char* message) {
   gmt_messages += message;
   return 0;
-}
-
-// A private directory for GMT's session and the picture, under TMPDIR when its name is plain
-// (GMT hands its files' names on to Ghostscript), else under /tmp.
-std::string make_work_directory() {
-  std::string base = "/tmp";
-  if (const char* t = std::getenv("TMPDIR"); t != nullptr && t[0] == '/') {
-    const std::string s = t;
-    if (s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-") ==
-        std::string::npos)
-      base = s;
-  }
-  std::string name = base + "/" + program_name() + "-plot.XXXXXX";
-  if (::mkdtemp(name.data()) == nullptr) return "";
-  return name;
 }
 
 // One module with its arguments as they stand (GMT splits nothing), each in a session of its
@@ -383,12 +367,8 @@ extern "C" const char* __lsan_default_options() {
 }
 #endif
 
-bool write_plot(const Grid& grid, const Settings& settings, const std::string& target) {
-  return write_plot_domains({Domain{grid, ""}}, settings, target);
-}
-
 bool write_plot_domains(const std::vector<Domain>& domains, const Settings& settings,
-                        const std::string& target) {
+                        const std::string& target, const std::string& dir) {
   for (const Domain& d : domains) {
     const std::string problem = outline_problem(d.grid.rotated, settings.outline, settings.points);
     if (!problem.empty()) {
@@ -398,11 +378,8 @@ bool write_plot_domains(const std::vector<Domain>& domains, const Settings& sett
     }
   }
   const bool pdf = plot_is_pdf(target);
-  const std::string dir = make_work_directory();
-  if (dir.empty()) {
-    print_failure(target, std::string("no temporary directory for GMT: ") + std::strerror(errno));
-    return false;
-  }
+  // GMT keeps its session (settings, the picture in the making) and the cache it would make in
+  // the home directory in dir, which tavik-grid made and removes however the drawing ends.
   const SessionDirectory session(dir);
   const MapLayout m = map_layout(domains, settings);
   bool ok = draw(domains, settings, m, dir, pdf);
@@ -412,14 +389,12 @@ bool write_plot_domains(const std::vector<Domain>& domains, const Settings& sett
   } else {
     ok = deliver(dir + (pdf ? "/map.pdf" : "/map.png"), target);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
   return ok;
 }
 
 }  // namespace tavik::products
 
 // The module's entry, which tavik-grid looks up by this name (products::kPlotEntry).
-extern "C" tavik::products::DomainsWriter tavik_plot_writer() {
+extern "C" tavik::products::PlotWriter tavik_plot_writer() {
   return &tavik::products::write_plot_domains;
 }

@@ -12,17 +12,15 @@
 
 namespace tavik::products {
 
-// Draws the picture to target, a name that plot_name_ok takes (the command line refuses any
-// other): a PDF for ".pdf", else a PNG ("-": on standard output). GMT works in a private
-// temporary directory under names of its own; the picture is copied to target afterwards, so
-// the name given never reaches GMT or a shell.
-bool write_plot(const Grid& grid, const Settings& settings, const std::string& target);
-
-// The picture of several domains on one map, the box covering them all: each outline in a
-// colour of its own, its lines of mass points in a lighter shade, its centre a star of its
-// colour, its name (the configuration file's) in its colour below and right of its north-west
-// corner; the title counts the domains. One domain is drawn as write_plot draws it.
+// Draws the picture of the domains to target, a name that plot_name_ok takes (the command line
+// refuses any other): a PDF for ".pdf", else a PNG ("-": on standard output). GMT works in
+// work_directory, a private directory that the caller made and removes, under names of its
+// own; the picture is copied to target afterwards, so the name given never reaches GMT or a
+// shell. Several domains go on one map, the box covering them all: each outline in a colour of
+// its own, its lines of mass points in a lighter shade, its centre a star of its colour, its
+// name (the configuration file's) in its colour below and right of its north-west corner; the
+// title counts the domains.
 bool write_plot_domains(const std::vector<Domain>& domains, const Settings& settings,
-                        const std::string& target);
+                        const std::string& target, const std::string& work_directory);
 
 }  // namespace tavik::products

@@ -1,5 +1,5 @@
 // The map picture reached through its module: the picture's names, the module found beside
-// the program, and the child process that loads and runs it.
+// the program, GMT's working directory, and the child process that loads and runs it.
 #include "products/plot_module.h"
 
 #include <dlfcn.h>
@@ -7,11 +7,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "products/child_process.h"
 #include "products/output.h"
+#include "products/temporary_files.h"
 #include "textio/ascii.h"
 
 namespace tavik::products {
@@ -38,9 +40,23 @@ std::string module_path() {
   return path.substr(0, path.rfind('/') + 1) + TAVIK_PLOT_MODULE;
 }
 
-// Loads the module and draws; the report says why when it cannot be loaded.
+// A private directory for GMT's session and the picture, under TMPDIR when its name is plain
+// (GMT hands its files' names on to Ghostscript), else under /tmp; "" when none can be made.
+std::string make_work_directory() {
+  std::string base = "/tmp";
+  if (const char* t = std::getenv("TMPDIR"); t != nullptr && t[0] == '/') {
+    const std::string s = t;
+    if (s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-") ==
+        std::string::npos)
+      base = s;
+  }
+  std::string name = base + "/" + program_name() + "-plot.XXXXXX";
+  return create_temporary_directory(name) ? name : "";
+}
+
+// Loads the module and draws in dir; the report says why when it cannot be loaded.
 bool draw_here(const std::vector<Domain>& domains, const Settings& settings,
-               const std::string& target) {
+               const std::string& target, const std::string& dir) {
   // The BLAS GMT links would start a thread per processor as it loads; a map needs none.
   ::setenv("OPENBLAS_NUM_THREADS", "1", 1);
   const std::string path = module_path();
@@ -50,13 +66,13 @@ bool draw_here(const std::vector<Domain>& domains, const Settings& settings,
                   std::string("the picture writer cannot be loaded: ") + ::dlerror());
     return false;
   }
-  using Entry = DomainsWriter (*)();
+  using Entry = PlotWriter (*)();
   const auto entry = reinterpret_cast<Entry>(::dlsym(module, kPlotEntry));
   if (entry == nullptr) {
     print_failure(label_of(target), path + " is no picture writer: " + ::dlerror());
     return false;
   }
-  return entry()(domains, settings, target);
+  return entry()(domains, settings, target, dir);
 }
 #endif
 
@@ -90,8 +106,16 @@ bool plot_available() {
 
 bool write_plot_domains_in_child(const std::vector<Domain>& domains, const Settings& settings,
                                  const std::string& target) {
-  return in_child_process([&] { return draw_here(domains, settings, target); }, label_of(target),
-                          "the picture writer");
+  const std::string dir = make_work_directory();
+  if (dir.empty()) {
+    print_failure(label_of(target),
+                  std::string("no temporary directory for GMT: ") + std::strerror(errno));
+    return false;
+  }
+  const bool ok = in_child_process([&] { return draw_here(domains, settings, target, dir); },
+                                   label_of(target), "the picture writer");
+  remove_temporary(dir);
+  return ok;
 }
 
 #endif

@@ -29,12 +29,19 @@ bool plot_available();
 // of the picture.
 bool write_plot_in_child(const Grid& grid, const Settings& settings, const std::string& target);
 
-// The same for several domains on one map: write_plot_domains of the picture writer.
+// The same for several domains on one map. GMT's working directory is made here, before the
+// child starts, and removed here once it has ended, however it ended (a fault of GMT too), or
+// by the signal that ends tavik-grid.
 bool write_plot_domains_in_child(const std::vector<Domain>& domains, const Settings& settings,
                                  const std::string& target);
 
-// The name of the picture writer's entry in the module: a function that returns
-// write_plot_domains (one domain is drawn as write_plot draws it).
+// The picture writer of the module: write_plot_domains (products/plot.h), which draws in the
+// working directory it is given.
+using PlotWriter = bool (*)(const std::vector<Domain>& domains, const Settings& settings,
+                            const std::string& target, const std::string& work_directory);
+
+// The name of the picture writer's entry in the module: a function that returns its
+// PlotWriter.
 inline constexpr const char* kPlotEntry = "tavik_plot_writer";
 
 }  // namespace tavik::products

@@ -67,10 +67,13 @@ ProductFile::~ProductFile() {
   discard();
 }
 
-// With Existing::keep, a name at which anything stands (a file, a FIFO, a device, a symbolic
-// link even to nothing) is refused.
+// With Existing::keep, a name at which anything stands (a file, a directory, a symbolic link
+// even to nothing) is refused, but a stream, a FIFO or a character device (also through a
+// link), which is written as it is and replaces nothing.
 bool ProductFile::refuse_existing(const std::string& target) {
   struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+    return false;
   if (::lstat(target.c_str(), &st) != 0) return false;
   why_ = "the file exists and is kept (--force replaces it)";
   return true;

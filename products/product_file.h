@@ -12,7 +12,8 @@ namespace tavik::products {
 
 // What becomes of a file already at the target: replaced, or kept, the product then refused
 // (the product is put only where no file is: linked to the name at the end, which fails where
-// any file stands, so that no other writer's file between the test and the end is lost).
+// any file stands, so that no other writer's file between the test and the end is lost). A
+// FIFO or a character device is written as it is either way.
 enum class Existing { replace, keep };
 
 class ProductFile {
@@ -20,7 +21,8 @@ class ProductFile {
   // Opens target for writing: a temporary file in the directory of the file the name reaches
   // (through symbolic links), created with O_EXCL under an unpredictable name, or the stream
   // itself. An existing regular target must be writable by this process; with Existing::keep
-  // no file may stand at the name. On failure ok() is false and fail() reports why.
+  // no file may stand at the name (a FIFO or a character device may). On failure ok() is false
+  // and fail() reports why.
   explicit ProductFile(const std::string& target, Existing existing = Existing::replace);
   // Removes the temporary unless it was renamed over the target.
   ~ProductFile();

@@ -1,8 +1,9 @@
-// The temporary files of the products in the making. Each is registered from its creation to
-// its rename or removal, so that the process never leaves one behind: SIGINT, SIGTERM, SIGHUP
-// and SIGPIPE remove them and then end the process by the same signal (a signal ignored when
-// the first temporary is made stays ignored), and a failure that ends the process at once
-// removes them first (remove_temporaries). Only files this process created are ever removed.
+// The temporary files of the products in the making, and the working directories of the
+// libraries that make them (GMT's). Each is registered from its creation to its rename or
+// removal, so that the process never leaves one behind: SIGINT, SIGTERM, SIGHUP and SIGPIPE
+// remove them and then end the process by the same signal (a signal ignored when the first
+// temporary is made stays ignored), and a failure that ends the process at once removes them
+// first (remove_temporaries). Only files this process created are ever removed.
 #pragma once
 
 #include <string>
@@ -24,8 +25,14 @@ bool rename_temporary(const std::string& path, const std::string& destination);
 // set (the temporary then stays registered).
 bool link_temporary(const std::string& path, const std::string& destination);
 
-// Removes the registered temporary and forgets it.
+// Removes the registered temporary (a directory with what it holds) and forgets it.
 void remove_temporary(const std::string& path);
+
+// Creates a new directory from path_template, whose name ends in "XXXXXX" (mkdtemp: an
+// unpredictable name, mode 0700), registered like a temporary file: whatever is made in it (in
+// directories within it up to three deep) goes with it. The name made replaces the template;
+// false with errno set.
+bool create_temporary_directory(std::string& path_template);
 
 // Removes every registered temporary, without allocating: safe in a signal handler and in a
 // storage handler that then ends the process.

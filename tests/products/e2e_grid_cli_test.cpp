@@ -96,6 +96,13 @@ TEST(GridCli, UsageErrorsWriteNothingAndEndWithStatus2) {
       {{"--values=legacy", "--csv=g.csv", "--point=40,-97"},
        "tavik-grid: --values=legacy cannot be used with --locate or --point: the cells and "
        "weights are the grid's geometry, not its records\n"},
+      // The stations are located on the mass points, whatever the other products take.
+      {{"--point=40,-97", "--points=velocity"},
+       "tavik-grid: --points=velocity cannot be used with --locate or --point: the stations "
+       "are located on the mass points, their i, j and cells\n"},
+      {{"--points=velocity", "--csv=g.csv", "--locate=s.csv", "--locate-output=o.csv"},
+       "tavik-grid: --points=velocity cannot be used with --locate or --point: the stations "
+       "are located on the mass points, their i, j and cells\n"},
       // The usage error comes first, before the configuration file is opened or a file made.
       {{"--netcdf=g.nc", "--csv=g.csv", "--values=x"},
        "tavik-grid: invalid argument 'x' for '--values'\n"},

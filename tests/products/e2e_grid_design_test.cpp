@@ -302,6 +302,15 @@ TEST(Design, WarningsAndErrors) {
        1,
        {"tavik-grid: no grid for --cover=-180,-5,180,5: the area needs rows spanning ",
         " degrees of rotated longitude; they must span less than 360\n"}},
+      // Rows that fit, cells that do not: the grids the products refuse are no design.
+      {{"--cover=-90,-85,90,85", "--steps=5,5"},
+       1,
+       {"tavik-grid: no grid for --cover=-90,-85,90,85: JM = 36 and DPHD = 5: the cells reach "
+        "rotated latitude 92.5, past the rotated pole, and overlap there\n"}},
+      {{"--cover=-170,-60,170,60", "--steps=7,13"},
+       1,
+       {"tavik-grid: no grid for --cover=-170,-60,170,60: IM = 26 and DLMD = 7: the cells of a "
+        "row span 364 degrees of rotated longitude and overlap: they may span 360 at most\n"}},
       {{"--cover=missing.geojson", "--spacing-km=50"},
        1,
        {"tavik-grid: missing.geojson: No such file or directory\n"}},

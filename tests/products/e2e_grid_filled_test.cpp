@@ -289,4 +289,30 @@ TEST(FilledLayout, LegacyValuesAtTheMassPoints) {
   EXPECT_NEAR(filled[112 * columns + 90], -97.02798, 1e-5);
 }
 
+// Near a pole some legacy longitudes are NaN, as in fort.100 (9 on this grid): the filled
+// layout holds them at its mass points, bit for bit those of the default layout, and declares
+// NaN as the missing value of lat and lon as that layout does, so that xarray masks them.
+TEST(FilledLayout, LegacyNanIsDeclaredAsInTheDefaultLayout) {
+  TAVIK_NEED_TOOL("ncdump");
+  const GridParameters polar{200, 300, 0.2f, 0.2f, 20.0f, 80.0f};
+  Made m(polar, "--netcdf=filled.nc --layout=filled --values=legacy");
+  ASSERT_EQ(m.run.status, 0) << m.run.out;
+  ASSERT_EQ(tavik_test::tavik_grid(m.dir.path(), "--netcdf=mass.nc --values=legacy").status, 0);
+  const std::vector<double> filled = read_variable<double>(m.dir / "filled.nc", "lon");
+  const std::vector<double> mass = read_variable<double>(m.dir / "mass.nc", "lon");
+  const std::size_t columns = 2 * std::size_t(polar.IM);
+  std::size_t k = 0, nan = 0;
+  for (std::size_t j = 0; j < std::size_t(polar.JM); ++j) {
+    for (std::size_t c = j % 2; c < columns; c += 2, ++k) {
+      const double f = filled[j * columns + c];
+      ASSERT_TRUE(f == mass[k] || (std::isnan(f) && std::isnan(mass[k]))) << c << "," << j;
+      nan += std::isnan(f) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(nan, 9u);
+  const tavik_test::Shell dump = shell(m.dir.path(), "ncdump -h filled.nc");
+  EXPECT_NE(dump.out.find("\t\tlat:_FillValue = NaN ;\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\t\tlon:_FillValue = NaN ;\n"), std::string::npos) << dump.out;
+}
+
 }  // namespace

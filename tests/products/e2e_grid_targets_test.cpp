@@ -3,12 +3,14 @@
 // expected, and the files that must hold given bytes afterwards (an earlier product's, the new
 // product's, or none); no run leaves a temporary file behind.
 //
-// A product goes to a new temporary file beside its target and is renamed over it once
-// complete, so a failure, a full disk, a file-size limit, a storage limit or a signal leaves
-// the target as it was, and a target the run may not write (read-only, in a directory it
-// cannot write) keeps its bytes. Standard output, FIFOs and devices are written directly. Two
-// files of one request that are one file are a usage error before anything is read or
-// written; a grid no product can describe is refused before any file is made; a thread or
+// A product (the namelist of --design and the outline or map of several domains too) goes to
+// a new temporary file beside its target and is renamed over it once complete, so a failure,
+// a full disk, a file-size limit, a storage limit or a signal leaves the target as it was, and a
+// target the run may not write (read-only, in a directory it cannot write) keeps its bytes; GMT's
+// working directory goes with the picture however it ends. Standard output, FIFOs and devices are
+// written directly. Two files of one request that are one file (an input among them: a
+// configuration file, the stations, the area of a design) are a usage error before anything is read
+// or written; a grid no product can describe is refused before any file is made; a thread or
 // process that cannot be started leaves the work to the calling thread; the progress line
 // never raises SIGPIPE and never enters a product.
 #include <gtest/gtest.h>
@@ -53,6 +55,31 @@ const std::string kThreadedGrid = namelist_text({210, 210, 0.05f, 0.05f, -20.0f,
 // A CSV of 2.3 MB, for a reader of a FIFO that keeps the run going past the line's first
 // interval.
 const std::string kProgressGrid = namelist_text({300, 200, 0.04f, 0.03f, -97.0f, 40.0f});
+// A polar grid of 600000 points, whose legacy values are counted in bands shared by threads:
+// its fort.100 holds 31 NaN longitudes and no NaN latitude.
+const std::string kLegacyBandsGrid = namelist_text({1000, 600, 0.04f, 0.1f, 20.0f, 80.0f});
+// The area of a design (as a CSV of points) and the options that design a grid of some
+// hundred points a side for it, so that no warning is given.
+const std::string kArea = "lat,lon\n40,-10\n50,10\n";
+const std::vector<std::string> kDesign = {"--design", "--cover=-10,40,10,50", "--spacing-km=5"};
+
+// Stations spread over the example's domain, n of them: with more than 8192 their check and
+// their location are shared by threads.
+std::string stations(int n) {
+  std::string text = "name,lat,lon\n";
+  for (int k = 0; k < n; ++k) {
+    text += "s" + std::to_string(k) + "," + std::to_string(33.0 + 13.0 * (k % 997) / 997.0) + "," +
+            std::to_string(-107.0 + 20.0 * (k % 1009) / 1009.0) + "\n";
+  }
+  return text;
+}
+
+// The arguments of a design with more of them after.
+std::vector<std::string> design(std::vector<std::string> more) {
+  std::vector<std::string> args = kDesign;
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
 
 // What a file must hold after the run.
 struct Expect {
@@ -151,6 +178,26 @@ std::vector<TargetCase> target_cases() {
                  {"g.txt", product("g.txt")},
                  {"g.json", product("g.json")}},
        .inspect = mode_is("g.csv", kNewFile)},
+      {.name = "new_files_of_the_lattice_the_cells_and_the_stations",
+       .kind = "names not yet taken: the filled layout, SCRIP, located stations",
+       .args = {"--netcdf=f.nc", "--layout=filled", "--scrip=g.scrip", "--point=40,-97",
+                "--locate-output=g.loc"},
+       .files = {{"f.nc", product("f.nc")},
+                 {"g.scrip", product("g.scrip")},
+                 {"g.loc", product("g.loc")}},
+       .inspect = mode_is("g.loc", kNewFile)},
+      {.name = "new_files_of_several_domains",
+       .kind = "names not yet taken, two -n files",
+       .args = {"-n", "NAMELIST_CONF", "-n", "b.nl", "--geojson=d.json", "--plot=d.png"},
+       .before = {{"b.nl", kThreadedGrid}},
+       .needs_plot = true,
+       .files = {{"d.json", product("d.json")}, {"d.png", product("d.png")}}},
+      {.name = "earlier_design_replaced_with_force",
+       .kind = "regular file of mode 0640 for --design-output, --force",
+       .args = design({"--design-output=d.nl", "--force"}),
+       .before = {{"d.nl", kOld, 0640}},
+       .files = {{"d.nl", product("d.nl")}},
+       .inspect = mode_is("d.nl", 0640)},
       {.name = "earlier_products_replaced_keeping_their_permissions",
        .kind = "regular files of mode 0600 and 0640",
        .args = {"--netcdf=g.nc", "--csv=g.csv"},
@@ -244,6 +291,20 @@ std::vector<TargetCase> target_cases() {
               report("g.json: No space left on device"),
        .files = {{"g.csv", bytes(kOld)}, {"g.txt", bytes(kOld)}, {"g.json", bytes(kOld)}},
        .inspect = unmount},
+      {.name = "full_disk_lattice_and_cells",
+       .kind = "full file system, earlier products of the filled layout and SCRIP",
+       .args = {"--netcdf=g.nc", "--layout=filled", "--scrip=g.scrip"},
+       .prepare =
+           [](const std::string& dir) {
+             full_disk("g.nc")(dir);
+             tavik_test::write_file(at(dir, "g.scrip"), kOld);
+           },
+       .needs_root = true,
+       .status = 1,
+       .err = "tavik-grid: g.nc: *No space left on device*tavik-grid: g.scrip: *No space left on "
+              "device*\n",
+       .files = {{"g.nc", bytes(kOld)}, {"g.scrip", bytes(kOld)}},
+       .inspect = unmount},
       {.name = "full_disk_picture",
        .kind = "full file system, earlier picture",
        .args = {"--plot=g.png"},
@@ -263,6 +324,32 @@ std::vector<TargetCase> target_cases() {
        .err = "tavik-grid: g.nc: *File too large*\n" + report("g.csv: File too large") +
               report("g.txt: File too large"),
        .files = {{"g.nc", bytes(kOld)}, {"g.csv", bytes(kOld)}, {"g.txt", bytes(kOld)}}},
+      {.name = "file_size_limit_lattice_cells_and_stations",
+       .kind = "earlier products, a file-size limit of 100 kB",
+       .args = {"--netcdf=g.nc", "--layout=filled", "--scrip=g.scrip", "--locate=st.csv",
+                "--locate-output=g.loc"},
+       .before = {{"g.nc", kOld}, {"g.scrip", kOld}, {"g.loc", kOld}, {"st.csv", stations(1500)}},
+       .file_size = 100000,
+       .status = 1,
+       .err = "tavik-grid: g.nc: *File too large*tavik-grid: g.scrip: *File too large*\n" +
+              report("g.loc: File too large"),
+       .files = {{"g.nc", bytes(kOld)}, {"g.scrip", bytes(kOld)}, {"g.loc", bytes(kOld)}}},
+      {.name = "file_size_limit_design",
+       .kind = "earlier namelist, --force, a file-size limit of 100 bytes",
+       .args = design({"--design-output=d.nl", "--force"}),
+       .before = {{"d.nl", kOld}},
+       .file_size = 100,
+       .status = 1,
+       .err = report("d.nl: File too large"),
+       .files = {{"d.nl", bytes(kOld)}}},
+      {.name = "file_size_limit_several_domains",
+       .kind = "earlier outline of two domains, a file-size limit of 10 kB",
+       .args = {"-n", "NAMELIST_CONF", "-n", "b.nl", "--geojson=d.json"},
+       .before = {{"b.nl", kThreadedGrid}, {"d.json", kOld}},
+       .file_size = 10000,
+       .status = 1,
+       .err = report("d.json: File too large"),
+       .files = {{"d.json", bytes(kOld)}}},
       {.name = "interrupted_netcdf",
        .kind = "earlier product, SIGINT while the file is written",
        .args = {"--netcdf=g.nc"},
@@ -302,6 +389,34 @@ std::vector<TargetCase> target_cases() {
        .signal = SIGPIPE,
        .status = 128 + SIGPIPE,
        .files = {{"g.csv", bytes(kOld)}}},
+      {.name = "terminated_scrip",
+       .kind = "earlier product, SIGTERM while the SCRIP file is written",
+       .args = {"--scrip=g.nc"},
+       .grid = kLargeGrid,
+       .before = {{"g.nc", kOld}},
+       .signal = SIGTERM,
+       .status = 128 + SIGTERM,
+       .files = {{"g.nc", bytes(kOld)}}},
+      {.name = "hung_up_filled_layout",
+       .kind = "earlier product, SIGHUP while the filled layout is written",
+       .args = {"--netcdf=g.nc", "--layout=filled"},
+       .grid = kLargeGrid,
+       .before = {{"g.nc", kOld}},
+       .signal = SIGHUP,
+       .status = 128 + SIGHUP,
+       .files = {{"g.nc", bytes(kOld)}}},
+      {.name = "terminated_picture",
+       // GMT's working directory is in the run directory; Ghostscript, which GMT starts, may
+       // still say something after the program has ended.
+       .kind = "earlier picture, SIGTERM while GMT draws (TMPDIR the run directory)",
+       .before = {{"g.png", kOld}},
+       .shell = "export TMPDIR=\"$PWD\"; exec \"$0\" --plot=g.png --plot-width=3000",
+       .signal = SIGTERM,
+       .needs_plot = true,
+       .status = 128 + SIGTERM,
+       .err = "*",
+       .out = "*",
+       .files = {{"g.png", bytes(kOld)}}},
       // ---- Streams: written directly ----
       {.name = "standard_output",
        .kind = "'-', a pipe",
@@ -323,6 +438,28 @@ std::vector<TargetCase> target_cases() {
        .status = 1,
        .err = report("/dev/full: No space left on device") +
               report("/dev/full: No space left on device")},
+      {.name = "design_to_a_fifo",
+       .kind = "FIFO with a reader for --design-output, without --force",
+       .args = design({"--design-output=g.fifo"}),
+       .prepare = make_fifo("g.fifo"),
+       .reader = "cat g.fifo > taken",
+       .files = {{"taken", product("g.fifo")}}},
+      {.name = "full_device_for_the_located_stations",
+       .kind = "character device that is always full",
+       .args = {"--point=40,-97", "--locate-output=/dev/full"},
+       .status = 1,
+       .err = report("/dev/full: No space left on device")},
+      {.name = "full_device_for_a_design",
+       .kind = "character device that is always full, without --force",
+       .args = design({"--design-output=/dev/full"}),
+       .status = 1,
+       .err = report("/dev/full: No space left on device")},
+      {.name = "full_device_for_several_domains",
+       .kind = "character device that is always full",
+       .args = {"-n", "NAMELIST_CONF", "-n", "b.nl", "--geojson=/dev/full"},
+       .before = {{"b.nl", kThreadedGrid}},
+       .status = 1,
+       .err = report("/dev/full: No space left on device")},
       // ---- Two files of the request that are one: refused, nothing written ----
       {.name = "two_products_one_name",
        .kind = "the same name twice",
@@ -382,6 +519,49 @@ std::vector<TargetCase> target_cases() {
        .status = 2,
        .err = clash("--csv=out", "--crs (standard output)"),
        .files = {{"out", bytes("")}}},
+      {.name = "scrip_and_netcdf_one_file",
+       .kind = "names not yet taken that reach one file, the filled layout and SCRIP",
+       .args = {"--netcdf=g.nc", "--layout=filled", "--scrip=./g.nc"},
+       .status = 2,
+       .err = clash("--netcdf=g.nc", "--scrip=./g.nc"),
+       .files = {{"g.nc", absent()}}},
+      {.name = "located_stations_over_the_configuration_file",
+       .kind = "NAMELIST_CONF as --locate-output",
+       .args = {"--point=40,-97", "--locate-output=NAMELIST_CONF"},
+       .status = 2,
+       .err = clash("the configuration file NAMELIST_CONF", "--locate-output=NAMELIST_CONF")},
+      {.name = "a_link_to_the_stations_as_their_output",
+       .kind = "symbolic link to the --locate file as --locate-output",
+       .args = {"--locate=st.csv", "--locate-output=out.csv"},
+       .before = {{"st.csv", stations(3)}},
+       .prepare = make_symlink("st.csv", "out.csv"),
+       .status = 2,
+       .err = clash("--locate=st.csv", "--locate-output=out.csv")},
+      {.name = "standard_input_of_locate_as_its_output",
+       .kind = "--locate=- reading the file --locate-output names",
+       .before = {{"st.csv", stations(3)}},
+       .shell = "exec \"$0\" --locate=- --locate-output=st.csv < st.csv",
+       .status = 2,
+       .err = clash("--locate=- (standard input)", "--locate-output=st.csv")},
+      {.name = "a_domain_file_as_a_product",
+       .kind = "the second -n file as --geojson",
+       .args = {"-n", "NAMELIST_CONF", "-n", "b.nl", "--geojson=b.nl"},
+       .before = {{"b.nl", kThreadedGrid}},
+       .status = 2,
+       .err = clash("the configuration file b.nl", "--geojson=b.nl")},
+      {.name = "the_area_of_a_design_as_its_namelist",
+       .kind = "the --cover file as --design-output, --force",
+       .args = {"--design", "--cover=area.csv", "--spacing-km=5", "--design-output=area.csv",
+                "--force"},
+       .before = {{"area.csv", kArea}},
+       .status = 2,
+       .err = clash("--cover=area.csv", "--design-output=area.csv")},
+      {.name = "the_area_of_a_design_on_standard_output",
+       .kind = "the --cover file, appended to as standard output",
+       .before = {{"area.csv", kArea}},
+       .shell = "exec \"$0\" --design --cover=area.csv --spacing-km=5 >> area.csv",
+       .status = 2,
+       .err = clash("--cover=area.csv", "--design (standard output)")},
       // ---- Grids no product can describe: refused, nothing written ----
       {.name = "step_overflowing_to_infinity",
        .kind = "dlmd = 1e39",
@@ -461,6 +641,23 @@ std::vector<TargetCase> target_cases() {
        .unprivileged = true,
        .processes = 1,
        .files = {{"g.nc", product("g.nc")}, {"g.txt", product("g.txt")}}},
+      {.name = "no_thread_for_the_lattice_or_the_stations",
+       // The filled layout's band ahead and the stations' chunks on the calling thread.
+       .kind = "process limit 1, a user of its own; 17000 stations",
+       .args = {"--netcdf=g.nc", "--layout=filled", "--locate=st.csv", "--locate-output=g.loc"},
+       .before = {{"st.csv", stations(17000)}},
+       .unprivileged = true,
+       .processes = 1,
+       .files = {{"g.nc", product("g.nc")}, {"g.loc", product("g.loc")}}},
+      {.name = "no_thread_for_the_legacy_count",
+       // Three bands of legacy values counted on the calling thread: the count of fort.100.
+       .kind = "process limit 1, a user of its own; 600000 legacy points near a pole",
+       .args = {"--csv=/dev/null", "--values=legacy"},
+       .grid = kLegacyBandsGrid,
+       .unprivileged = true,
+       .processes = 1,
+       .err = report("warning: 31 of the 1200000 legacy values are not numbers (NaN: 31 "
+                     "longitudes, 0 latitudes), as in fort.100; --values=double has none")},
       {.name = "a_row_too_long_for_storage",
        .kind = "2147483647 points in a row, address space 1 GiB",
        .args = {"--csv=g.csv"},
@@ -505,30 +702,55 @@ std::vector<TargetCase> target_cases() {
   };
 }
 
-// The products of an unconstrained run of args in a directory of its own, by file name.
+// The products of an unconstrained run of args in a directory of its own holding the inputs of
+// the case (its files before the run that are no earlier product), by file name.
 std::map<std::string, std::string> reference_files(const std::vector<std::string>& args,
-                                                   const std::string& grid) {
-  static std::map<std::pair<std::vector<std::string>, std::string>,
-                  std::map<std::string, std::string>>
-      made;
-  const auto key = std::make_pair(args, grid);
+                                                   const std::string& grid,
+                                                   const std::vector<FileBefore>& inputs) {
+  static std::map<std::vector<std::string>, std::map<std::string, std::string>> made;
+  std::vector<std::string> key = args;
+  key.push_back(grid);
+  for (const FileBefore& f : inputs) {
+    key.push_back(f.name);
+    key.push_back(f.bytes);
+  }
   if (made.count(key) == 0) {
-    const tavik_test::RunResult r = tavik_test::run_grid(args, grid);
+    tavik_test::RunOptions o = tavik_test::grid_options(args, grid);
+    o.prepare = [&inputs](const std::string& dir) {
+      for (const FileBefore& f : inputs) tavik_test::write_file(at(dir, f.name.c_str()), f.bytes);
+    };
+    const tavik_test::RunResult r = tavik_test::run_tavik(o);
     EXPECT_EQ(r.status, 0) << "the reference run failed: " << r.err;
     made[key] = r.files;
   }
   return made[key];
 }
 
-// Sends the signal once a temporary file of the run exists (a name starting with a dot), and
-// the run has had a moment to write into it.
+// The files of a case before the run that are inputs, not earlier products.
+std::vector<FileBefore> inputs_of(const TargetCase& c) {
+  std::vector<FileBefore> inputs;
+  for (const FileBefore& f : c.before) {
+    if (f.bytes != kOld) inputs.push_back(f);
+  }
+  return inputs;
+}
+
+// Whether a name of the run directory is one of the run's temporaries: a product's temporary
+// file (a name starting with a dot), or GMT's working directory of a picture drawn with
+// TMPDIR on the run directory.
+bool temporary_name(const std::string& name) {
+  return name[0] == '.' || name.rfind("tavik-grid-plot.", 0) == 0;
+}
+
+// Sends the signal once a temporary of the run exists, and the run has had a moment to write
+// into it.
 std::function<void(pid_t, const std::string&)> signal_when_writing(int sig) {
   return [sig](pid_t pid, const std::string& dir) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       std::error_code ec;
       for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.path().filename().string()[0] == '.') {
+        if (temporary_name(entry.path().filename().string())) {
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
           ::kill(pid, sig);
           return;
@@ -540,11 +762,12 @@ std::function<void(pid_t, const std::string&)> signal_when_writing(int sig) {
   };
 }
 
-// No run leaves a temporary file (a name starting with a dot) in the directory.
+// No run leaves a temporary in the directory.
 void no_temporary_left(const std::string& dir) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " left behind";
+    EXPECT_FALSE(temporary_name(entry.path().filename().string()))
+        << entry.path() << " left behind";
   }
 }
 
@@ -581,7 +804,7 @@ tavik_test::Scenario scenario_of(const TargetCase& c) {
         s.files_after[name] = e.text;
         break;
       case Expect::product:
-        s.files_after[name] = reference_files(reference, c.grid)[e.text];
+        s.files_after[name] = reference_files(reference, c.grid, inputs_of(c))[e.text];
         break;
     }
   }

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +74,29 @@ std::string copy_program(const std::string& program, const std::string& dir) {
 uid_t unprivileged_uid(const RunOptions& options) {
   return options.process_limit ? 64123 : 65534;
 }
+
+// The one run at a time of the user of a process limit, across the test programs that run
+// at once: the limit counts every process of that user, so that another's run would take the
+// share of this one. An exclusive lock of a file of the system's temporary directory, held
+// while the object lives.
+class ProcessLimitTurn {
+ public:
+  explicit ProcessLimitTurn(bool needed) {
+    if (!needed) return;
+    fd_ = ::open("/tmp/tavik-test-process-limit.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~ProcessLimitTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ProcessLimitTurn(const ProcessLimitTurn&) = delete;
+  ProcessLimitTurn& operator=(const ProcessLimitTurn&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // Whether the unprivileged user can run the program and enter the run directory: "" when it
 // can, otherwise what it cannot reach.
@@ -327,6 +351,7 @@ RunResult run_tavik(const RunOptions& options) {
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
+  const ProcessLimitTurn turn(options.process_limit.has_value());
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
   pid_t pid = ::fork();

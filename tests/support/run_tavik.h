@@ -33,7 +33,8 @@ struct RunOptions {
   // Limit on the processes and threads of the program's user (RLIMIT_NPROC), when set; needs
   // unprivileged, and the program then runs as a user of its own, 64123, which nothing else
   // runs as, so that the limit counts the program's own threads and processes alone (a
-  // limit of 1: no thread or process can be started).
+  // limit of 1: no thread or process can be started); such runs take turns, one at a time
+  // across the test programs.
   std::optional<unsigned long long> process_limit;
   // Address-space limit of the program in bytes (RLIMIT_AS), when set.
   std::optional<unsigned long long> address_space_limit;
