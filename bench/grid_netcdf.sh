@@ -13,8 +13,7 @@ JM=${args[1]:-3000}
 repeats=${args[2]:-5}
 command -v nccopy > /dev/null || { echo "nccopy missing (apt-get install netcdf-bin)"; exit 1; }
 bench_grid_run grid
-printf '&parmconf im = %d, jm = %d, dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0 /\n' \
-  "$IM" "$JM" > NAMELIST_CONF
+bench_conf "$IM" "$JM" NAMELIST_CONF
 
 for _ in $(seq "$repeats"); do
   rm -f grid.nc copy.nc

@@ -19,6 +19,7 @@
 
 #include "geometry/transform.h"
 #include "run/records.h"
+#include "run/source.h"
 #include "textio/numtext.h"
 #include "textio/textio.h"
 #include "textio/units.h"
@@ -91,7 +92,7 @@ void connect_unit_100() {
   }
   close(fd);
   setenv("FOR100", name, 1);
-  tavik::textio::set_statement_location(120, "TAVIK", 5);
+  tavik::run::at_line(tavik::run::line::all_points);
   tavik::textio::list_write_begin(100);
   tavik::textio::list_write_end();
   tavik::textio::Connection* c = tavik::textio::find_unit(100);
@@ -107,7 +108,7 @@ void connect_unit_100() {
 
 // One record of the all-points file, by the run's own record statement.
 void write_record(const Point& q) {
-  tavik::run::write_point(120, 100, q.i, q.j, q.lat, q.lon);
+  tavik::run::write_point(tavik::run::line::all_points, 100, q.i, q.j, q.lat, q.lon);
 }
 
 void BM_ListRecord_textio(benchmark::State& state) {

@@ -52,10 +52,7 @@ for p in "$baseline" "$transform"; do
   [ -x "$p" ] || { echo "missing program: $p" >&2; exit 1; }
 done
 
-mkdir -p "$parent"
-run=$(mktemp -d "$parent/run.XXXXXX")
-cleanup() { rm -rf "$run"; }
-trap cleanup EXIT
+bench_run_dir run
 
 spread() { sort -g "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f-%.3f", lo, hi }'; }
 calc() { awk "BEGIN { printf \"$1\n\", $2 }"; }

@@ -236,8 +236,7 @@ void PrintTo(const ProgressCase& c, std::ostream* os) {
 Through run_through_fifo(const ProgressCase& c, std::vector<std::string> args) {
   SlowReader reader;
   RunOptions o;
-  o.namelist =
-      tavik_test::parmconf(kIM, kJM, ", dlmd = 0.04, dphd = 0.03, tlm0d = -97, tph0d = 40");
+  o.namelist = tavik_test::stepped_grid(kIM, kJM);
   o.env = c.env;
   o.stdout_mode = c.stdout_mode;
   o.stderr_mode = c.stderr_mode;

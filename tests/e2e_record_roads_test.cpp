@@ -50,6 +50,7 @@ using tavik_test::largest_write;
 using tavik_test::parse_writes;
 using tavik_test::RunOptions;
 using tavik_test::RunResult;
+using tavik_test::stepped_grid;
 using tavik_test::Stream;
 using tavik_test::TempDir;
 using tavik_test::TraceReader;
@@ -59,10 +60,6 @@ constexpr unsigned long long kKiB = 1024;
 constexpr unsigned long long kMiB = 1024 * kKiB;
 // No stream buffer is larger (the C library's buffers are at most 8 KiB).
 constexpr long kLargestBuffer = 8192;
-
-std::string grid(int IM, int JM) {
-  return tavik_test::parmconf(IM, JM, ", dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0");
-}
 
 // Runs a program and waits for it; true when it ended with status 0.
 bool run_command(const std::vector<std::string>& args) {
@@ -260,7 +257,7 @@ Outcome run_with(const Scenario& s, const Road& road, const Ext4Image* image) {
   Outcome o;
   TempDir trace_dir;
   RunOptions options;
-  options.namelist = grid(s.IM, s.JM);
+  options.namelist = stepped_grid(s.IM, s.JM);
   options.env = s.env;
   options.file_size_limit = s.file_size_limit;
   options.file_size_signal = s.file_size_signal;

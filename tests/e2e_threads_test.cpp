@@ -23,12 +23,9 @@ using tavik_test::have_strace;
 using tavik_test::parse_writes;
 using tavik_test::RunOptions;
 using tavik_test::RunResult;
+using tavik_test::stepped_grid;
 using tavik_test::TempDir;
 using tavik_test::Writes;
-
-std::string grid(int IM, int JM) {
-  return tavik_test::parmconf(IM, JM, ", dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0");
-}
 
 // The run with --threads=N, under strace writing the write calls to `trace` when strace is
 // there.
@@ -76,7 +73,7 @@ TEST(ThreadsTerminal, LineBufferedRecordsAsWithOneThread) {
     });
     TempDir trace_dir;
     RunOptions o;
-    o.namelist = grid(30, 20);
+    o.namelist = stepped_grid(30, 20);
     o.env = {{"FOR100", slave}};
     with_threads(o, threads, trace_dir / "trace");
     seen.run = tavik_test::run_tavik(o);
@@ -107,7 +104,7 @@ TEST(ThreadsTerminal, LineBufferedRecordsAsWithOneThread) {
 // The thread count from the environment when the option is not given, and the usage errors.
 TEST(ThreadsOption, EnvironmentAndErrors) {
   RunOptions base;
-  base.namelist = grid(333, 37);
+  base.namelist = stepped_grid(333, 37);
   const RunResult one = tavik_test::run_tavik(base);
   ASSERT_EQ(one.status, 0) << one.err;
 
@@ -170,7 +167,7 @@ TEST(ThreadsShortOfMemory, EveryLimitEndsAsWithOneThread) {
     RunResult runs[2];
     for (int t = 0; t < 2; ++t) {
       RunOptions o;
-      o.namelist = grid(91, 181);
+      o.namelist = stepped_grid(91, 181);
       o.address_space_limit = limit;
       o.args = {t == 0 ? "--threads=1" : "--threads=4"};
       runs[t] = tavik_test::run_tavik(o);

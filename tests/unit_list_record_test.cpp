@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run/records.h"
+#include "run/source.h"
 #include "support/run_tavik.h"
 #include "support/text_layer_fixture.h"
 #include "textio/list_record.h"
@@ -84,7 +85,8 @@ TEST_F(ListRecord, WorkedExamples) {
 TEST_F(ListRecord, SameTextAsTheStatements) {
   const std::vector<Point> v = points();
   std::string expected;
-  for (const Point& p : v) tavik::run::write_point(120, 100, p.a, p.b, p.x, p.y);
+  for (const Point& p : v)
+    tavik::run::write_point(tavik::run::line::all_points, 100, p.a, p.b, p.x, p.y);
   tavik::textio::reset_unit_table();  // flushes and closes fort.100
   const std::string written = tavik_test::read_file(path("fort.100"));
   std::string texts;

@@ -132,8 +132,7 @@ const IntCase kIntCases[] = {
 
 TEST(NumericFields, IntegerTable) {
   for (const IntCase& c : kIntCases) {
-    EXPECT_EQ(std::string(fmt_i(c.v, c.w, c.m)), c.field)
-        << "I" << c.w << "." << c.m << " of " << c.v;
+    EXPECT_EQ(fmt_i(c.v, c.w, c.m), c.field) << "I" << c.w << "." << c.m << " of " << c.v;
   }
 }
 
@@ -141,13 +140,13 @@ TEST(NumericFields, FieldsWiderThanTheInitialBufferGrowIt) {
   // 96 characters is the buffer's first capacity; wider fields must come out whole and exact.
   const float values[] = {0.1f, -3.0e-20f, 123456.78f, from_bits(1), -FLT_MAX};
   for (const float x : values) {
-    EXPECT_EQ(std::string(fmt_f(x, 200, 150)), ref::fmt_f(x, 200, 150)) << x;
-    EXPECT_EQ(std::string(fmt_f(x, 96, 60)), ref::fmt_f(x, 96, 60)) << x;
-    EXPECT_EQ(std::string(fmt_g(x, 140, 120, 3)), ref::fmt_g(x, 140, 120, 3)) << x;
+    EXPECT_EQ(fmt_f(x, 200, 150), ref::fmt_f(x, 200, 150)) << x;
+    EXPECT_EQ(fmt_f(x, 96, 60), ref::fmt_f(x, 96, 60)) << x;
+    EXPECT_EQ(fmt_g(x, 140, 120, 3), ref::fmt_g(x, 140, 120, 3)) << x;
   }
-  EXPECT_EQ(std::string(fmt_i(-42, 300, 250)), ref::fmt_i(-42, 300, 250));
+  EXPECT_EQ(fmt_i(-42, 300, 250), ref::fmt_i(-42, 300, 250));
   // Narrow fields after the growth still work.
-  EXPECT_EQ(std::string(fmt_f(0.125f, 7, 2)), "   0.13");
+  EXPECT_EQ(fmt_f(0.125f, 7, 2), "   0.13");
 }
 
 TEST(NumericFields, FieldsOfTheSystemsWidthsAllocateNothing) {
@@ -361,8 +360,7 @@ TEST(SampledComparison, IntegersMatchTheReference) {
   for (int i = 0; i < 5000; ++i) values.push_back(static_cast<int32_t>(gen()));
   for (const int32_t v : values) {
     for (const auto& [w, m] : {std::pair{12, 1}, {5, 1}, {11, 1}, {10, 0}, {8, 6}, {3, 3}}) {
-      ASSERT_EQ(std::string(fmt_i(v, w, m)), ref::fmt_i(v, w, m))
-          << "I" << w << "." << m << " " << v;
+      ASSERT_EQ(fmt_i(v, w, m), ref::fmt_i(v, w, m)) << "I" << w << "." << m << " " << v;
     }
   }
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "run/records.h"
+#include "run/source.h"
 #include "support/text_layer_fixture.h"
 #include "textio/list_record.h"
 #include "textio/testing.h"
@@ -18,17 +20,12 @@
 
 namespace {
 
+namespace line = tavik::run::line;
 using tavik_test::read_file;
 
-// One list-directed record of unit at line 120: (k, unit, 12.5, -97.25).
+// The run's record statement on unit at the all-points line: (k, unit, 12.5, -97.25).
 void record(int32_t unit, int32_t k) {
-  tavik::textio::set_statement_location(120, "TAVIK", 5);
-  tavik::textio::list_write_begin(unit);
-  tavik::textio::list_write_int(k);
-  tavik::textio::list_write_int(unit);
-  tavik::textio::list_write_real(12.5f);
-  tavik::textio::list_write_real(-97.25f);
-  tavik::textio::list_write_end();
+  tavik::run::write_point(line::all_points, unit, k, unit, 12.5f, -97.25f);
 }
 
 void records(int32_t unit, int32_t first, int32_t count) {
@@ -37,7 +34,7 @@ void records(int32_t unit, int32_t first, int32_t count) {
 
 void echo_line(int32_t unit, int32_t value) {
   static const char format[] = "(a8,i5)";
-  tavik::textio::set_statement_location(197, "TAVIK", 5);
+  tavik::run::at_line(line::echo_IM);
   tavik::textio::format_compile(format, sizeof format - 1);
   tavik::textio::format_write_begin(unit);
   tavik::textio::format_write_chars("IM    = ", 8);
@@ -115,7 +112,7 @@ TEST_F(RecordSink, SequencesLeaveWhatTheStreamsRoadLeaves) {
       {"empty_statement",
        [] {
          records(100, 1, 100);
-         tavik::textio::set_statement_location(120, "TAVIK", 5);
+         tavik::run::at_line(line::all_points);
          tavik::textio::list_write_begin(100);
          tavik::textio::list_write_end();
          records(100, 101, 100);

@@ -67,8 +67,8 @@ inline int decimal_length(uint64_t v) {
 struct DigitString {
   const char* digits = nullptr;
   int32_t count = 0;
-  // The number of digits before the decimal point (fcvt); a generator of significant digits
-  // gives the decimal exponent P here instead (the value is 0.D1D2...Dn x 10^P).
+  // The number of digits before the decimal point (both generators, fcvt and fixed_from, round
+  // at a place after the point).
   int32_t exponent = 0;
   bool negative = false;
   std::string_view view() const { return {digits, static_cast<std::size_t>(count)}; }

@@ -54,9 +54,7 @@ void allow_writeback_helper(bool allowed) {
 }
 
 void writeback_handed(int fd, off_t end) {
-  if (!helper.allowed) return;
-  if (helper.running && fd != helper.fd) writeback_stop();
-  if (end - helper.asked < kStep) return;
+  if (!helper.allowed || end - helper.asked < kStep) return;
   if (!helper.running) {
     helper.fd = fd;
     helper.stop = false;

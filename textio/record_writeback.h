@@ -14,7 +14,8 @@ void allow_writeback_helper(bool allowed);
 
 // The sink has handed bytes 0 .. end - 1 of the file on fd to the system (a regular file
 // outside tmpfs). The helper starts at the first call with enough bytes, when it is allowed;
-// without a thread (none can be had) nothing happens.
+// without a thread (none can be had) nothing happens. Every call until writeback_stop is for
+// the same file: the sink stops the helper whenever its area is given up.
 void writeback_handed(int fd, off_t end);
 
 // Stops the helper and waits for it: before the file's stream takes over, before a failure

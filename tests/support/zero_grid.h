@@ -15,6 +15,12 @@ inline std::string parmconf(int IM, int JM, const std::string& more = "") {
   return "&parmconf im = " + std::to_string(IM) + ", jm = " + std::to_string(JM) + more + " /\n";
 }
 
+// A grid of IM x JM points with steps of 0.04 and 0.03 degrees about a centre at 97W 40N (the
+// benchmarks' grid): a grid of any shape whose records hold real coordinates.
+inline std::string stepped_grid(int IM, int JM) {
+  return parmconf(IM, JM, ", dlmd = 0.04, dphd = 0.03, tlm0d = -97.0, tph0d = 40.0");
+}
+
 inline std::string zero_grid(int IM, int JM) {
   return parmconf(IM, JM);
 }
