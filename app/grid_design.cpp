@@ -45,8 +45,7 @@ int design_main(const DesignRequest& d) {
                  problem.c_str());
     return 1;
   }
-  for (const std::string& w : products::design_warnings(design.p))
-    std::fprintf(stderr, "%s: warning: %s\n", name, w.c_str());
+  for (const std::string& w : products::design_warnings(design.p)) products::print_warning(w);
   std::string text = products::design_namelist(design.p, d.how);
   products::TextFile file(d.output,
                           d.force ? products::Existing::replace : products::Existing::keep);
