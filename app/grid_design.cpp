@@ -27,9 +27,8 @@ int design_main(const DesignRequest& d) {
   // by a small part of a step.
   const double piece = std::min(d.DLMD, d.DPHD) / 2.0;
   std::vector<geometry::GeoPoint> points;
-  products::GeoBox box;
-  if (products::box_numbers(d.cover, box)) {
-    points = products::box_points(box, piece);
+  if (d.box) {
+    points = products::box_points(*d.box, piece);
   } else if (std::string why; !products::read_cover(d.cover, piece, points, why)) {
     products::print_failure(d.cover, why);
     return 1;
