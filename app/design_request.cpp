@@ -6,7 +6,6 @@
 
 #include "app/grid_program.h"
 #include "geometry/design.h"
-#include "products/cover.h"
 
 namespace tavik::app {
 
@@ -25,11 +24,13 @@ float step_of(double degrees) {
 void take_cover(const std::string& value, DesignRequest& d) {
   if (value.empty()) invalid("cover", value);
   products::GeoBox box;
+  d.box.reset();
   if (products::box_numbers(value, box)) {
     const std::string problem = products::box_problem(box);
     if (!problem.empty()) {
       usage_error(grid_program(), "invalid argument '" + value + "' for '--cover': " + problem);
     }
+    d.box = box;
   }
   d.cover = value;
 }

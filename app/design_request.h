@@ -2,16 +2,19 @@
 // --steps), the margin and where the namelist goes; and the usage errors of a design request.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/options.h"
+#include "products/cover.h"
 
 namespace tavik::app {
 
 struct DesignRequest {
   bool wanted = false;
-  std::string cover;               // "W,S,E,N" or a file name
-  float DLMD = 0.0f, DPHD = 0.0f;  // the steps, once --spacing-km or --steps is given
+  std::string cover;                    // "W,S,E,N" or a file name, as given
+  std::optional<products::GeoBox> box;  // the box, when cover is four numbers; else a file
+  float DLMD = 0.0f, DPHD = 0.0f;       // the steps, once --spacing-km or --steps is given
   bool spacing_given = false, steps_given = false;
   int margin = 0;
   std::string output = "-";  // "-": standard output

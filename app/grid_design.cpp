@@ -27,9 +27,8 @@ int design_main(const DesignRequest& d) {
   // by a small part of a step.
   const double piece = std::min(d.DLMD, d.DPHD) / 2.0;
   std::vector<geometry::GeoPoint> points;
-  products::GeoBox box;
-  if (products::box_numbers(d.cover, box)) {
-    points = products::box_points(box, piece);
+  if (d.box) {
+    points = products::box_points(*d.box, piece);
   } else if (std::string why; !products::read_cover(d.cover, piece, points, why)) {
     products::print_failure(d.cover, why);
     return 1;
@@ -45,8 +44,7 @@ int design_main(const DesignRequest& d) {
                  problem.c_str());
     return 1;
   }
-  for (const std::string& w : products::design_warnings(design.p))
-    std::fprintf(stderr, "%s: warning: %s\n", name, w.c_str());
+  for (const std::string& w : products::design_warnings(design.p)) products::print_warning(w);
   std::string text = products::design_namelist(design.p, d.how);
   products::TextFile file(d.output,
                           d.force ? products::Existing::replace : products::Existing::keep);

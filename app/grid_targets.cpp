@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "products/cover.h"
 #include "products/product_file.h"
 
 namespace tavik::app {
@@ -78,8 +77,7 @@ void add_stream(std::vector<RequestFile>& files, int fd, std::string option, boo
 // namelist's target.
 std::vector<RequestFile> design_files(const DesignRequest& d) {
   std::vector<RequestFile> files;
-  products::GeoBox box;
-  if (!products::box_numbers(d.cover, box)) add_file(files, d.cover, "--cover=" + d.cover, true);
+  if (!d.box) add_file(files, d.cover, "--cover=" + d.cover, true);
   if (d.output == "-") {
     add_stream(files, STDOUT_FILENO, "--design (standard output)", false);
   } else {

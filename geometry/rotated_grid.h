@@ -58,6 +58,9 @@ class RotatedGrid {
   double DPHD() const { return DPHD_; }
   double TLM0D() const { return TLM0D_; }
   double TPH0D() const { return TPH0D_; }
+  // The sine and cosine of TPH0D (sincos_degrees), shared by the turns of every point.
+  double sin_tph0() const { return sin_tph0_; }
+  double cos_tph0() const { return cos_tph0_; }
 
  private:
   int32_t IM_, JM_;

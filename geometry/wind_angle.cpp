@@ -16,9 +16,7 @@ double degrees_of(double radians) {
 
 }  // namespace
 
-WindAngles::WindAngles(const RotatedGrid& g) : grid_(g) {
-  sincos_degrees(g.TPH0D(), sin_tph0_, cos_tph0_);
-}
+WindAngles::WindAngles(const RotatedGrid& g) : grid_(g) {}
 
 double WindAngles::alpha(double s_lm, double c_lm, double s_ph, double c_ph) const {
   // Geographic north lies at rotated latitude 90 - theta on rotated longitude 0, the unit
@@ -27,8 +25,8 @@ double WindAngles::alpha(double s_lm, double c_lm, double s_ph, double c_ph) con
   // -sin phi sin lambda, cos phi) are a and b. Geographic east is north turned a right angle
   // clockwise, so the x axis (rotated east) lies atan2(a, b) anticlockwise from it. a^2 + b^2
   // is the squared cosine of the geographic latitude: neither loses accuracy short of a pole.
-  const double a = -sin_tph0_ * s_lm;
-  const double b = cos_tph0_ * c_ph - sin_tph0_ * s_ph * c_lm;
+  const double a = -grid_.sin_tph0() * s_lm;
+  const double b = grid_.cos_tph0() * c_ph - grid_.sin_tph0() * s_ph * c_lm;
   if (a == 0.0 && b == 0.0) return alpha_at_pole(s_lm, c_lm, s_ph, c_ph);
   return degrees_of(std::atan2(a, b));
 }
@@ -47,8 +45,8 @@ double WindAngles::alpha_at_pole(double s_lm, double c_lm, double s_ph, double c
   double s_mu, c_mu;
   sincos_degrees(p.lon - grid_.TLM0D(), s_mu, c_mu);
   const double z = p.lat > 0.0 ? 1.0 : -1.0;
-  const double east = s_lm * cos_tph0_ * s_mu + c_lm * c_mu;
-  const double north = z * (s_lm * cos_tph0_ * c_mu - c_lm * s_mu);
+  const double east = s_lm * grid_.cos_tph0() * s_mu + c_lm * c_mu;
+  const double north = z * (s_lm * grid_.cos_tph0() * c_mu - c_lm * s_mu);
   return degrees_of(std::atan2(north, east));
 }
 

@@ -27,7 +27,6 @@ class WindAngles {
   double alpha_at_pole(double sin_tlm, double cos_tlm, double sin_tph, double cos_tph) const;
 
   const RotatedGrid& grid_;
-  double sin_tph0_, cos_tph0_;
 };
 
 }  // namespace tavik::geometry

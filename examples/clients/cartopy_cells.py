@@ -5,12 +5,14 @@ bounds, against pcolormesh on a (y+1, x+1) corner mesh built from them.
 Usage: /usr/bin/python3 cartopy_cells.py [PICTURE.png]   (tavik-grid from TAVIK_GRID or PATH)
 
 On the shipped example's grid a field that alternates between cells that share an edge (odd
-and even rows: a cell's edges are shared with the rows beside it) is drawn on a map in the grid's rotated pole, the CRS that `tavik-grid --crs` prints for
-cartopy, once as a PolyCollection of the cells and once with pcolormesh on the corner mesh
-(cf_xarray's bounds_to_vertices rule: each cell's first corner, and the others along the last
-row and column), both in the map's own coordinates, where the cells' edges are straight. Then the picture is read back: at each mass point's pixel, the colour must be
-that of its own cell. The polygons get every cell right; the mesh's cells lie half a cell off.
-With PICTURE.png both maps are saved side by side.
+and even rows: a cell's edges are shared with the rows beside it) is drawn on a map in the
+grid's rotated pole, the CRS that `tavik-grid --crs` prints for cartopy, once as a
+PolyCollection of the cells and once with pcolormesh on the corner mesh (cf_xarray's
+bounds_to_vertices rule: each cell's first corner, and the others along the last row and
+column), both in the map's own coordinates, where the cells' edges are straight. Then the
+picture is read back: at each mass point's pixel, the colour must be that of its own cell. The
+polygons get every cell right; the mesh's cells lie half a cell off. With PICTURE.png both maps
+are saved side by side.
 
 Needs python3-cartopy (with matplotlib), python3-xarray, python3-netcdf4.
 """
@@ -41,10 +43,6 @@ lat_b, lon_b = ds.lat_bnds.values, ds.lon_bnds.values
 value = (ds.J.values % 2).astype(float)
 
 
-def corner_mesh(b):
-    return numpy.block([[b[:, :, 0], b[:, -1:, 1]], [b[-1:, :, 3], b[-1:, -1:, 2]]])
-
-
 def in_rotated(lon, lat):
     """cartopy's rotated-pole coordinates of geographic points, in their array's shape."""
     xy = rotated.transform_points(plate, lon.ravel(), lat.ravel())
@@ -63,8 +61,8 @@ for k, how in enumerate(("polygons", "mesh")):
             cells, facecolors=plt.cm.gray(value.ravel()), edgecolors="none", antialiased=False,
             transform=rotated))
     else:
-        ax.pcolormesh(corner_mesh(x_b), corner_mesh(y_b), value, cmap="gray", vmin=0, vmax=1,
-                      shading="flat", antialiased=False, transform=rotated)
+        ax.pcolormesh(tc.corner_mesh(x_b), tc.corner_mesh(y_b), value, cmap="gray", vmin=0,
+                      vmax=1, shading="flat", antialiased=False, transform=rotated)
     pad = 0.05 * max(x_b.max() - x_b.min(), y_b.max() - y_b.min())
     ax.set_extent([x_b.min() - pad, x_b.max() + pad, y_b.min() - pad, y_b.max() + pad], rotated)
     axes.append((how, ax))

@@ -79,22 +79,28 @@ def area_radius(w):
             f"{math.sqrt(total_area(w, 6371229) / unit):.3f}")
 
 
+def grid_parameters(w):
+    """The six parameters of grid.nc, its global attributes (the steps in single precision)."""
+    grid = netCDF4.Dataset(w.file("grid.nc"))
+    return {name: grid.getncattr(name) for name in ("IM", "JM", "DLMD", "DPHD", "TLM0D", "TPH0D")}
+
+
 def global_cells_in_the_domain(p):
     """The centres of the 1-degree global grid that lie in a cell of the E grid: in rotated
     lattice units the cells are squares about the mass points, turned by 45 degrees."""
     lon, lat = numpy.meshgrid(numpy.arange(-179.5, 180.0), numpy.arange(-89.5, 90.0))
-    lam, phi = numpy.radians(lon - p["tlm0d"]), numpy.radians(lat)
-    s0, c0 = math.sin(math.radians(p["tph0d"])), math.cos(math.radians(p["tph0d"]))
+    lam, phi = numpy.radians(lon - float(p["TLM0D"])), numpy.radians(lat)
+    s0, c0 = math.sin(math.radians(p["TPH0D"])), math.cos(math.radians(p["TPH0D"]))
     x, y, z = numpy.cos(phi) * numpy.cos(lam), numpy.cos(phi) * numpy.sin(lam), numpy.sin(phi)
     tlm = numpy.degrees(numpy.arctan2(y, x * c0 + z * s0))
     tph = numpy.degrees(numpy.arcsin(numpy.clip(z * c0 - x * s0, -1, 1)))
-    dlmd, dphd = float(numpy.float32(p["dlmd"])), float(numpy.float32(p["dphd"]))
-    u = (tlm + (p["im"] - 1) * dlmd) / dlmd        # column: 2 (I - 1) + (J + 1) mod 2
-    v = (tph + (p["jm"] - 1) / 2 * dphd) / dphd    # row: J - 1
+    im, jm, dlmd, dphd = int(p["IM"]), int(p["JM"]), float(p["DLMD"]), float(p["DPHD"])
+    u = (tlm + (im - 1) * dlmd) / dlmd        # column: 2 (I - 1) + (J + 1) mod 2
+    v = (tph + (jm - 1) / 2 * dphd) / dphd    # row: J - 1
     a, b = numpy.rint((u + v) / 2), numpy.rint((u - v) / 2)
     J = a - b + 1
     I = (a + b - numpy.mod(J - 1, 2)) / 2 + 1
-    return int(((J >= 1) & (J <= p["jm"]) & (I >= 1) & (I <= p["im"])).sum())
+    return int(((J >= 1) & (J <= jm) & (I >= 1) & (I <= im)).sum())
 
 
 def filled(w, operator, env=None):
@@ -104,9 +110,8 @@ def filled(w, operator, env=None):
 
 
 def back_to_global(w):
-    example = dict(im=91, jm=181, dlmd=0.0833333, dphd=0.0769231, tlm0d=-97.0, tph0d=40.0)
     tc.show("global 1-degree cells whose centre lies in the domain's cells",
-            global_cells_in_the_domain(example))
+            global_cells_in_the_domain(grid_parameters(w)))
     for operator in ("remapnn", "remapdis"):
         tc.show(f"{operator} onto r360x180, cells filled", filled(w, operator))
         tc.show(f"{operator} onto r360x180 with REMAP_EXTRAPOLATE=off, cells filled",

@@ -22,6 +22,8 @@ import sys
 
 from osgeo import gdal
 
+import tavik_clients
+
 gdal.UseExceptions()
 
 
@@ -36,9 +38,7 @@ def rotated_coordinates(path):
     meta = gdal.Open(path).GetMetadata()
     im, jm = float(meta["NC_GLOBAL#IM"]), float(meta["NC_GLOBAL#JM"])
     dlmd, dphd = float(meta["NC_GLOBAL#DLMD"]), float(meta["NC_GLOBAL#DPHD"])
-    tlm = -(im - 1) * dlmd + (2 * (I - 1) + (J + 1) % 2) * dlmd
-    tph = (J - 1 - (jm - 1) / 2) * dphd
-    return tlm, tph
+    return tavik_clients.rotated_positions(im, jm, dlmd, dphd, I, J)
 
 
 def write_band(path, values):

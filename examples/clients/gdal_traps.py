@@ -15,7 +15,8 @@ Usage: /usr/bin/python3 gdal_traps.py      (tavik-grid from TAVIK_GRID or PATH; 
    I and J it got lies more than twice a cell's reach from it (the cell's corners lie within
    its reach, DPHD or DLMD on the sphere).
 3. `gdal_translate NETCDF:grid.nc:I I.tif` drops the geolocation arrays: the GeoTIFF's pixels
-   have no position (no geolocation, no geotransform). `gdal_translate -of VRT` keeps them (or warp with gdalwarp -geoloc).
+   have no position (no geolocation, no geotransform). `gdal_translate -of VRT` keeps them (or
+   warp with gdalwarp -geoloc).
 """
 import math
 import os

@@ -25,8 +25,7 @@ tc.show("CRS.from_cf is a rotated (derived) CRS", "yes" if crs.is_derived else "
 im, jm = int(ds.attrs["IM"]), int(ds.attrs["JM"])
 dlmd, dphd = float(ds.attrs["DLMD"]), float(ds.attrs["DPHD"])
 I, J = ds.I.values.astype(float), ds.J.values.astype(float)
-tlm = -(im - 1) * dlmd + (2 * (I - 1) + (J + 1) % 2) * dlmd
-tph = (J - 1 - (jm - 1) / 2) * dphd
+tlm, tph = tc.rotated_positions(im, jm, dlmd, dphd, I, J)
 for part in ("geodetic_crs", "source_crs"):
     target = getattr(crs, part)
     same = target.equals(crs, ignore_axis_order=True)

@@ -44,6 +44,23 @@ def tavik_grid():
     return exe
 
 
+def corner_mesh(b):
+    """The (y+1, x+1) mesh of corners that cf_xarray's bounds_to_vertices builds from
+    anticlockwise (y, x, 4) bounds b (a numpy array): each cell's first corner, the last
+    column's second, the last row's fourth and the last cell's third."""
+    import numpy
+    return numpy.block([[b[:, :, 0], b[:, -1:, 1]], [b[-1:, :, 3], b[-1:, -1:, 2]]])
+
+
+def rotated_positions(im, jm, dlmd, dphd, I, J):
+    """The rotated longitude and latitude (degrees) of the mass points (I, J), arrays of the
+    1-based indices: row J at (J - 1 - (JM - 1) / 2) DPHD, column 2 (I - 1) + (J + 1) mod 2
+    counted in DLMD from -(IM - 1) DLMD."""
+    tlm = -(im - 1) * dlmd + (2 * (I - 1) + (J + 1) % 2) * dlmd
+    tph = (J - 1 - (jm - 1) / 2) * dphd
+    return tlm, tph
+
+
 def namelist(im, jm, dlmd, dphd, tlm0d, tph0d):
     return (f"&parmconf\n im = {im}, jm = {jm}, dlmd = {dlmd}, dphd = {dphd},\n"
             f" tlm0d = {tlm0d}, tph0d = {tph0d}\n/\n")

@@ -32,14 +32,13 @@ scipy_sparse = tc.need_module("scipy.sparse", "python3-scipy")
 
 
 def corner_mesh(bounds):
-    """The (y+1, x+1) mesh of a cell's first corner, the last column's second, the last row's
-    fourth and the last cell's third: bounds_to_vertices of counterclockwise bounds."""
+    """The (y+1, x+1) mesh of bounds_to_vertices of counterclockwise bounds: cf_xarray's own,
+    else the same rule in numpy (tavik_clients.corner_mesh)."""
     try:
         import cf_xarray
         return cf_xarray.bounds_to_vertices(bounds, "nv").values, "cf_xarray"
     except ImportError:
-        b = bounds.values
-        return numpy.block([[b[:, :, 0], b[:, -1:, 1]], [b[-1:, :, 3], b[-1:, -1:, 2]]]), "numpy"
+        return tc.corner_mesh(bounds.values), "numpy"
 
 
 def cells_of(mesh):
